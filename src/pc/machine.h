@@ -1,0 +1,180 @@
+// The emulated PC the program runs on: one object holds the clock, the real
+// mode memory (BIOS data area, text screen, VGA font plane), the port bus with
+// its devices, the DOS file services, the heap budget, the console and the
+// speaker. The program reaches the outside world only through this object.
+//
+// Many machines can live in one process; nothing here is global.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/dos.h"
+#include "pc/heap.h"
+#include "pc/port_bus.h"
+#include "pc/printer.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+// Thrown by Machine::Terminate to unwind the program to whoever runs it (the
+// launcher or a test), which ends the run with `code`.
+struct Terminated {
+  int code;
+};
+
+struct MachineConfig {
+  TimeMode time_mode = TimeMode::kVirtual;
+  // Seconds after midnight at which the machine's clock starts.
+  double start_time_of_day = 12 * 3600.0;
+  // Host folder that drive C: maps to; also the program's current directory.
+  std::filesystem::path home;
+  // Folders searched, in order, for resource files that the current folder
+  // lacks (like DOS APPEND): the chosen language set, then common data.
+  std::vector<std::filesystem::path> resource_dirs;
+  // Conventional memory left free for the program's heap.
+  uint32_t free_memory = 420 * 1024;
+  // Where bytes printed to LPT1 go: a spool file path (default
+  // home/"lpt1.prn") or "|command" for a host print command.
+  std::string printer;
+  // Text mode in effect when the program starts (3 = 80x25 colour).
+  uint8_t startup_video_mode = 3;
+  // Whether SetTimeOfDay may also set the host's clock (needs permission).
+  bool allow_host_clock = false;
+};
+
+// Called back by the machine so a front end can show the screen, read keys or
+// run a script while the program is busy. See Machine::SetHost.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Called at least every `ServiceInterval()` of machine time from inside
+  // machine operations; may push keys, read the screen or call Terminate.
+  virtual void Service(class Machine& machine) = 0;
+  // Machine time between Service calls, in microseconds.
+  virtual uint64_t ServiceIntervalMicros() const { return 20'000; }
+  // The machine restores the terminal through this before a Terminate.
+  virtual void Restore() {}
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+
+  // ---- Time -----------------------------------------------------------------
+  Clock& clock() { return clock_; }
+  // Machine time in microseconds since the machine started.
+  uint64_t NowMicros() const { return clock_.NowMicros(); }
+  // Seconds since midnight, fractional, of the machine's time of day.
+  double TimeOfDaySeconds() const { return clock_.TimeOfDaySeconds(); }
+  // Sets the machine's time of day (DOS set time); false when refused.
+  bool SetTimeOfDay(int hours, int minutes, int seconds, int hundredths);
+  // Lets `micros` of machine time pass (virtual: advance; wall: sleep).
+  void Delay(uint32_t milliseconds);
+  // The multiplex "release time slice" call: gives up the CPU for a moment.
+  void ReleaseTimeSlice();
+  // PC speaker: a tone of `hz` for `milliseconds`; the time passes.
+  void Tone(uint32_t hz, uint32_t milliseconds);
+  // Tones sounded so far (for tests): pairs of frequency and length.
+  const std::vector<std::pair<uint32_t, uint32_t>>& tones() const { return tones_; }
+
+  // ---- Memory (real mode, 1 MB) ----------------------------------------------
+  uint8_t Peek(uint16_t segment, uint16_t offset);
+  void Poke(uint16_t segment, uint16_t offset, uint8_t value);
+  uint16_t PeekWord(uint16_t segment, uint16_t offset);
+  void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+  // BIOS tick count at 0x40:0x6C, brought up to date with the clock.
+  uint32_t BiosTickCount();
+
+  // ---- Keyboard (BIOS ring buffer in the data area) ---------------------------
+  // Host side: puts a key word (scan code << 8 | character) into the buffer;
+  // false when the buffer is full and the key was dropped.
+  bool PushKeyWord(uint16_t key);
+  // Program side, like INT 16h functions 1 and 0. KeyAvailable counts as a
+  // keyboard poll: an empty poll costs a small quantum of time, and in wall
+  // time a run of empty polls sleeps briefly so an idle program uses no CPU.
+  bool KeyAvailable();
+  // Waits (running the host) until a key is there, then removes it.
+  uint16_t ReadKeyWord();
+
+  // ---- Video -----------------------------------------------------------------
+  // INT 10h services.
+  void SetVideoMode(uint8_t mode);  // 1, 3 or 7; clears the screen
+  uint8_t VideoMode();              // from the data area at 0x49
+  int ScreenColumns();              // 40 or 80
+  uint16_t ScreenSegment();         // 0xB800, or 0xB000 in mode 7
+  void SetCursorShape(uint8_t start_line, uint8_t end_line);
+  void SetCursorPosition(uint8_t column, uint8_t row);  // 0-based
+  uint8_t cursor_column() const { return cursor_column_; }
+  uint8_t cursor_row() const { return cursor_row_; }
+  // Cursor is hidden when the start line has bit 5 set (or start > end).
+  bool CursorVisible() const;
+  // "Load the built-in 8x16 character set" into font block 0.
+  void LoadRomFont();
+  Vga& vga() { return vga_; }
+  // Visible text screen cells: character and attribute byte of (column, row),
+  // 0-based, in the current mode's page 0.
+  uint8_t ScreenChar(int column, int row);
+  uint8_t ScreenAttr(int column, int row);
+  // Bumped on every write to screen memory, so front ends skip idle redraws.
+  uint64_t screen_generation() const { return screen_generation_; }
+  // The ROM font (cp437, 8x16) as 256 x 16 bytes.
+  static const uint8_t* RomFont();
+
+  // ---- Console (fatal messages) ------------------------------------------------
+  void ConsoleClear();
+  void ConsoleGotoXY(int column, int row);  // 1-based
+  void ConsoleWrite(const std::string& text, uint8_t attribute = 0x07);
+
+  // ---- Ports -----------------------------------------------------------------
+  PortBus& ports() { return ports_; }
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+  void OutWord(uint16_t port, uint16_t value);
+  // Interrupts off/on around short register sequences (recorded only).
+  void DisableInterrupts() {}
+  void EnableInterrupts() {}
+
+  // ---- Services --------------------------------------------------------------
+  Dos& dos() { return dos_; }
+  Heap& heap() { return heap_; }
+  Printer& printer() { return printer_; }
+
+  // ---- Run control -----------------------------------------------------------
+  void SetHost(Host* host) { host_ = host; }
+  // Restores the host terminal and ends the run with `code` (throws
+  // Terminated; whoever runs the program catches it).
+  [[noreturn]] void Terminate(int code);
+
+ private:
+  void Tick(uint64_t micros);  // advance time by an operation's cost
+  void ServiceHost();
+
+  MachineConfig config_;
+  Clock clock_;
+  std::vector<uint8_t> memory_;
+  PortBus ports_;
+  Vga vga_;
+  Dos dos_;
+  Heap heap_;
+  Printer printer_;
+  Host* host_ = nullptr;
+  uint64_t next_service_ = 0;
+  uint64_t screen_generation_ = 0;
+  uint8_t cursor_column_ = 0, cursor_row_ = 0;
+  uint8_t cursor_start_ = 14, cursor_end_ = 15;
+  uint32_t empty_polls_ = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> tones_;
+};
+
+}  // namespace pc

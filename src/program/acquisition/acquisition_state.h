@@ -1,0 +1,8 @@
+// State of the acquisition subsystem, one member of Program.
+#pragma once
+
+namespace miralux {
+
+struct AcquisitionState {};
+
+}  // namespace miralux

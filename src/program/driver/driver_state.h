@@ -1,0 +1,8 @@
+// State of the driver subsystem, one member of Program.
+#pragma once
+
+namespace miralux {
+
+struct DriverState {};
+
+}  // namespace miralux
