@@ -1,0 +1,24 @@
+// A teletext packet as it leaves the VBI slicer: 2 Hamming 8/4 address bytes
+// (magazine and row) followed by 40 data bytes, the T42 format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace broadcast {
+
+using Packet = std::array<uint8_t, 42>;
+
+// Yields packets in broadcast order.
+class PacketSource {
+ public:
+  virtual ~PacketSource() = default;
+  // Fills `packet` with the next packet; false at the end of the signal.
+  virtual bool Next(Packet& packet) = 0;
+  // Starts again from the first packet (for looping recordings); false when
+  // the source cannot rewind (a live device).
+  virtual bool Rewind() = 0;
+};
+
+}  // namespace broadcast

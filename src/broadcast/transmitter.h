@@ -1,0 +1,45 @@
+// Paces a packet source in machine time, like a transmitter putting a fixed
+// number of teletext lines into every field of the picture. The receiver (the
+// decoder chip) asks for everything sent up to "now".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "broadcast/packet.h"
+
+namespace broadcast {
+
+class Transmitter {
+ public:
+  static constexpr int kDefaultLinesPerField = 16;
+  static constexpr int kDefaultFieldsPerSecond = 50;
+
+  explicit Transmitter(int lines_per_field = kDefaultLinesPerField,
+                       int fields_per_second = kDefaultFieldsPerSecond);
+  ~Transmitter();
+
+  // Switches to a new signal from machine time `now_micros` on (a channel
+  // change); with `loop` a recording starts again at its end. A null source
+  // is a lost signal.
+  void Tune(std::unique_ptr<PacketSource> source, bool loop, uint64_t now_micros);
+  // The signal is lost from `now_micros` on (no video, no teletext).
+  void Silence(uint64_t now_micros);
+
+  // Hands every packet transmitted after the previous call and up to
+  // `now_micros` to `sink`, in order. Also counts fields for the status.
+  void Deliver(uint64_t now_micros, const std::function<void(const Packet&)>& sink);
+
+  // Whether a picture carrier (video) and teletext are on the air now.
+  bool VideoPresent() const;
+  bool TeletextPresent() const;
+  // Fields transmitted since the start (the chip's field counter).
+  uint64_t FieldCount(uint64_t now_micros) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace broadcast
