@@ -1,8 +1,150 @@
-// State of the acquisition subsystem, one member of Program.
+// State of the acquisition subsystem, one member of Program: the records of
+// the four page memories, the page images and stores, the page tables, the
+// poll and TOP state, the request queue and the station and signal watch.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "program/driver/page_number.h"
 
 namespace miralux {
 
-struct AcquisitionState {};
+// One page as copied out of a decoder page memory: rows 0..23 and row 24 of
+// 40 bytes, then the 10 control bytes of row 25.
+constexpr int kPageImageSize = 1010;
+using PageImage = std::array<uint8_t, kPageImageSize>;
+
+// Byte offsets inside a PageImage.
+constexpr int kImageRow24 = 960;
+constexpr int kImageRow25 = 1000;
+
+// Page memories 0..3 are used for acquisition.
+constexpr int kAcquisitionMemories = 4;
+// The records hold this many received flags, so no store may have more slots.
+constexpr uint16_t kMaxSubpageCapacity = 60;
+
+// Page tables have one entry per page value 0x100..0x8FF.
+constexpr uint16_t kFirstPageValue = 0x100;
+constexpr uint16_t kLastPageValue = 0x8FF;
+constexpr int kPageTableSize = 2048;
+
+// Page kinds the program itself assigns when it learns from reception.
+constexpr uint8_t kKindNotTransmitted = 0;
+constexpr uint8_t kKindSinglePage = 8;
+constexpr uint8_t kKindMultiPage = 10;
+constexpr uint8_t kKindUnknown = 0xFF;
+
+// Bookkeeping for one page memory.
+struct PageMemoryRecord {
+  // Page last requested here; kept after the request ends.
+  PageNumber requestedPage;
+  // Subpages the request expects; SubpageCapacity = not known.
+  uint16_t expectedCount = 0;
+  // Subpage number of the last subpage received, 0 = none.
+  uint16_t lastSubpage = 0;
+  // received[s] for subpage s = 1..60 (element 0 is unused).
+  std::array<uint8_t, kMaxSubpageCapacity + 1> received{};
+  bool idle = true;
+  // Takes part in the background scan and the BTT refresh.
+  bool scanEnabled = false;
+  // ClockSeconds when the request started or its last subpage arrived.
+  uint32_t startTime = 0;
+  uint32_t timeLimit = 0;
+};
+
+// Flags of one page in the background scan lists.
+struct ScanListEntry {
+  uint8_t wanted = 0;  // still to be fetched
+  uint8_t taken = 0;   // fetched or being fetched in this search round
+};
+
+// Index of the scan lists in RoundCount (and the list number - 1).
+enum ScanListKind : int { kSingleList = 0, kMultiList = 1 };
+
+using PageTable = std::array<uint8_t, kPageTableSize>;
+using ScanList = std::array<ScanListEntry, kPageTableSize>;
+
+// Index of page value n (0x100..0x8FF) in the page tables.
+constexpr int PageTableIndex(uint16_t n) { return n - kFirstPageValue; }
+
+// One title of the TOP additional information tables; also the record of the
+// title list file: length byte 3, page number, space, 12 title characters,
+// space, mark digit.
+constexpr int kTitleEntrySize = 19;
+constexpr int kTitleEntryCount = 220;
+constexpr int kAitPageCount = 5;
+using TitleEntry = std::array<uint8_t, kTitleEntrySize>;
+
+struct AcquisitionState {
+  // ---- Page memories and stores ----------------------------------------------
+  std::array<PageMemoryRecord, kAcquisitionMemories> records{};
+  // Number of slots of every store (2..60).
+  uint16_t SubpageCapacity = 24;
+  // Image 0 receives every page read; 1..3 are scratch space for printing.
+  std::array<PageImage, 4> WorkImages{};
+  bool workImagesAllocated = false;
+  // Slot s holds subpage s + 1; a page without subpage number is in slot 0.
+  std::array<std::vector<PageImage>, kAcquisitionMemories> MemoryStore;
+  std::vector<PageImage> SubpageStore;  // subpages of CurrentPage
+  std::vector<PageImage> CompareStore;  // saved page file for comparison
+  bool storesAllocated = false;
+
+  // ---- Page tables, indexed by PageTableIndex -----------------------------------
+  PageTable PageTypeTable{};
+  PageTable SubpageCountTable{};
+  ScanList SingleList{};
+  ScanList MultiList{};
+  PageTable StationPageList{};
+  PageTable UnchangedTable{};
+
+  // ---- Current station settings ------------------------------------------------
+  bool ListThenAll = true;
+  bool UseStationList = false;
+  bool HexPages = false;
+  bool RunHeaderScan = false;
+  uint16_t HeaderScanSeconds = 40;
+  bool HeaderScanDone = false;
+
+  // ---- Poll ------------------------------------------------------------------
+  // A page number = not yet given to a page memory; "---" = being collected
+  // by ServingMemory; empty = nothing pending.
+  PageNumber PendingPage;
+  uint8_t ServingMemory = 0xFF;
+  uint16_t PollStart = 0;
+  std::array<uint16_t, kAcquisitionMemories> ScanPosition{};
+  std::array<uint16_t, 2> RoundCount{};
+  uint32_t LastBttRequest = 0;
+  bool BttDue = true;
+  bool BttAutoRefresh = true;
+  bool ScanQuestionOpen = false;
+
+  // ---- TOP tables ------------------------------------------------------------
+  PageNumber BttPage = "1F0";
+  PageNumber MptPage = "   ";
+  // AitPages[1..5]; element 0 is unused.
+  std::array<PageNumber, kAitPageCount + 1> AitPages{"", "   ", "   ", "   ", "   ", "   "};
+  bool BttReceived = false;
+  // TitleEntries[1..220]; element 0 is unused.
+  std::array<TitleEntry, kTitleEntryCount + 1> TitleEntries{};
+
+  // ---- Request queue ---------------------------------------------------------
+  std::vector<PageNumber> QueuedPages;  // at most 255, in request order
+  bool QueueScreenShown = false;
+
+  // ---- Station and signal watch ------------------------------------------------
+  std::string CurrentStation;  // up to 6 characters, empty = not known
+  uint16_t StationNameLength = 0;
+  uint16_t StationNameColumn = 0;  // 1-based in header bytes 8..21
+  std::string LastHeaderName;
+  uint16_t UnknownHeaderCount = 0;
+  bool StationQuestionOpen = false;
+  std::string LastClockText;
+  uint32_t ClockChangeTime = 0;
+  uint8_t AlarmWindow = 0;  // WindowHandle of the no-signal box, 0 = closed
+  bool AlarmActive = false;
+};
 
 }  // namespace miralux
