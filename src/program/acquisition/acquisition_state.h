@@ -17,6 +17,8 @@ namespace miralux {
 constexpr int kPageImageSize = 1010;
 using PageImage = std::array<uint8_t, kPageImageSize>;
 
+static_assert(sizeof(PageImage) == kPageImageSize);
+
 // Byte offsets inside a PageImage.
 constexpr int kImageRow24 = 960;
 constexpr int kImageRow25 = 1000;
@@ -64,6 +66,26 @@ struct ScanListEntry {
 // Index of the scan lists in RoundCount (and the list number - 1).
 enum ScanListKind : int { kSingleList = 0, kMultiList = 1 };
 
+// A store of page images: one zero-filled block of the emulated heap holding
+// `size()` slots (SubpageCapacity); empty before the stores are allocated.
+class PageStore {
+ public:
+  PageStore() = default;
+  PageStore(PageImage* slots, uint16_t count) : slots_(slots), count_(count) {}
+  PageImage& operator[](size_t slot) { return slots_[slot]; }
+  const PageImage& operator[](size_t slot) const { return slots_[slot]; }
+  uint16_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  PageImage* data() { return slots_; }
+  const PageImage* data() const { return slots_; }
+  PageImage* begin() { return slots_; }
+  PageImage* end() { return slots_ + count_; }
+
+ private:
+  PageImage* slots_ = nullptr;
+  uint16_t count_ = 0;
+};
+
 using PageTable = std::array<uint8_t, kPageTableSize>;
 using ScanList = std::array<ScanListEntry, kPageTableSize>;
 
@@ -84,13 +106,12 @@ struct AcquisitionState {
   // Number of slots of every store (2..60).
   uint16_t SubpageCapacity = 24;
   // Image 0 receives every page read; 1..3 are scratch space for printing.
-  std::array<PageImage, 4> WorkImages{};
-  bool workImagesAllocated = false;
+  // Heap block of 4 images; empty before AcquisitionInit with stores.
+  PageStore WorkImages;
   // Slot s holds subpage s + 1; a page without subpage number is in slot 0.
-  std::array<std::vector<PageImage>, kAcquisitionMemories> MemoryStore;
-  std::vector<PageImage> SubpageStore;  // subpages of CurrentPage
-  std::vector<PageImage> CompareStore;  // saved page file for comparison
-  bool storesAllocated = false;
+  std::array<PageStore, kAcquisitionMemories> MemoryStore;
+  PageStore SubpageStore;  // subpages of CurrentPage
+  PageStore CompareStore;  // saved page file for comparison
 
   // ---- Page tables, indexed by PageTableIndex -----------------------------------
   PageTable PageTypeTable{};
