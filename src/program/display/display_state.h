@@ -1,8 +1,22 @@
-// State of the display subsystem, one member of Program.
+// State of the page display, one member of Program: the flags that defer
+// drawing while a window covers the page and that hide concealed text.
 #pragma once
+
+#include <cstdint>
+
+#include "program/driver/page_number.h"
 
 namespace miralux {
 
-struct DisplayState {};
+struct DisplayState {
+  // A window lies over the page area: ShowPage remembers instead of drawing.
+  bool PageCovered = false;
+  // ShowPage was deferred; PendingPageNumber/PendingIndex say what it wanted.
+  bool RenderPending = false;
+  PageNumber PendingPageNumber;
+  uint16_t PendingIndex = 0;
+  // Concealed text stays hidden until the user reveals it.
+  bool ConcealActive = true;
+};
 
 }  // namespace miralux
