@@ -164,7 +164,7 @@ struct AcquisitionState {
   bool StationQuestionOpen = false;
   std::string LastClockText;
   uint32_t ClockChangeTime = 0;
-  uint8_t AlarmWindow = 0;  // WindowHandle of the no-signal box, 0 = closed
+  uint16_t AlarmWindow = 0;  // WindowHandle of the no-signal box, 0 = closed
   bool AlarmActive = false;
 };
 

@@ -24,11 +24,11 @@ struct DriverState {
   uint16_t ScreenMode = 3;
   uint16_t StartupVideoMode = 3;
   // Window handles (0 = none).
-  uint8_t MainWindow = 0;
-  uint8_t InfoWindow = 0;
-  uint8_t StatusWindow = 0;
-  uint8_t SubpageWindow = 0;
-  uint8_t MainMenu = 0;
+  uint16_t MainWindow = 0;
+  uint16_t InfoWindow = 0;
+  uint16_t StatusWindow = 0;
+  uint16_t SubpageWindow = 0;
+  uint16_t MainMenu = 0;
 };
 
 }  // namespace miralux
