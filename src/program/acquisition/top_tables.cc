@@ -60,7 +60,7 @@ void DecodeBttImage(AcquisitionState& a, const PageImage& image) {
       page += c;
     }
     if (!page.empty()) {
-      if (page[0] == 'F') break;  // end of the link table
+      if (page[0] == 'F') break;     // end of the link table
       if (page[0] == 'E') continue;  // unused link
       link[k] = page;
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "program/display/char_tables.h"
+
 namespace miralux {
 namespace {
 
@@ -50,12 +52,12 @@ TEST(HammingTableTest, SampleBytes) {
     uint8_t byte;
     uint8_t value;
   } cases[] = {
-      {0x15, 0},     {0xEA, 15},    {0x14, 0},     // bit 0 lost from 0x15
-      {0x17, 0},                                   // data bit 1 flipped on
-      {0x1D, 0},                                   // data bit 3 flipped on
-      {0x03, 0xFF},                                // protection bit 0 gained
-      {0x16, 0xFF},                                // two bits flipped
-      {0xE8, 15},                                  // data bit 1 of 0xEA lost
+      {0x15, 0},    {0xEA, 15}, {0x14, 0},  // bit 0 lost from 0x15
+      {0x17, 0},                            // data bit 1 flipped on
+      {0x1D, 0},                            // data bit 3 flipped on
+      {0x03, 0xFF},                         // protection bit 0 gained
+      {0x16, 0xFF},                         // two bits flipped
+      {0xE8, 15},                           // data bit 1 of 0xEA lost
   };
   for (const auto& c : cases) EXPECT_EQ(HammingTable[c.byte], c.value) << int(c.byte);
 }
@@ -254,6 +256,28 @@ TEST_F(AitTest, PageOutsideOneToFiveChangesNothing) {
   DecodeAitImage(a_, image_, 0, chars_);
   DecodeAitImage(a_, image_, 6, chars_);
   EXPECT_EQ(a_.TitleEntries, before);
+}
+
+TEST_F(AitTest, GermanNationalCharactersBecomeCodePage437Umlauts) {
+  // German set: '[' A umlaut, '{' '|' '}' small a, o, u umlauts, '~' sharp s,
+  // ']' U umlaut; the bytes arrive with their odd parity bit.
+  std::string title =
+      "\x5B\x7B\x7C\x7D\x7E\x5D Gr\x7D\x7E"
+      "e";
+  for (char& c : title) {
+    if (std::popcount(static_cast<uint8_t>(c)) % 2 == 0) c = static_cast<char>(c | 0x80);
+  }
+  SetEntry(0, "123", '0', title);
+  DecodeAitImage(a_, image_, 1, TextCharTable);
+  EXPECT_EQ(Text(1).substr(5, 12),
+            "\x8E\x84\x94\x81\xE1\x9A Gr\x81\xE1"
+            "e");
+}
+
+TEST_F(AitTest, EvenParityTitleBytesBecomeSpaces) {
+  SetEntry(0, "123", '0', std::string("\xC1\xC0\x41\x40") + std::string(8, 'A'));
+  DecodeAitImage(a_, image_, 1, TextCharTable);
+  EXPECT_EQ(Text(1).substr(5, 4), std::string("A A\x15"));
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ TEST(StationTableTest, NamesAtOrBelow000AreOneLineRecords) {
 }
 
 TEST(StationTableTest, FieldEdgeCases) {
-  const auto t = Parse({"CNN International", "j", "J ", "J", "N", "abc", "X", "N", "N", "N", "N",
-                        "99999"});
+  const auto t =
+      Parse({"CNN International", "j", "J ", "J", "N", "abc", "X", "N", "N", "N", "N", "99999"});
   EXPECT_EQ(t[1].name, "CNN In");
   EXPECT_FALSE(t[1].ListThenAll) << "lower-case j";
   EXPECT_FALSE(t[1].UseStationList) << "J and a blank";
@@ -100,7 +100,7 @@ TEST(StationTableTest, SaveCompactsAndReadsBack) {
   t[3].HexPages = true;
   t[3].HeaderScanSeconds = 120;
   t[4].name = "000";  // would not read back as a station
-  const std::vector<std::string> expected = {"ARD", "J", "N", "N", "N", "40",  "SAT.1",
+  const std::vector<std::string> expected = {"ARD", "J", "N", "N", "N",   "40", "SAT.1",
                                              "J",   "N", "J", "N", "120", ""};
   EXPECT_EQ(StationTableLines(t), expected);
   const auto r = Parse(StationTableLines(t));

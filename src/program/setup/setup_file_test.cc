@@ -13,8 +13,8 @@ std::vector<std::string> DefaultLines() {
 
 TEST(SetupFileTest, DefaultsWriteTheThirtyLines) {
   const std::vector<std::string> expected = {
-      "C:\\TT", "45", "70", "70", "10", "1", "20", "15", "15", "N", "J", "24", "J", "N", "N",
-      "N",      "N",  "N",  "N",  "LPT", "768", "0", "0", "J", "0", "0", "N", "0", "0", "J"};
+      "C:\\TT", "45", "70", "70", "10",  "1",   "20", "15", "15", "N", "J", "24", "J", "N", "N",
+      "N",      "N",  "N",  "N",  "LPT", "768", "0",  "0",  "J",  "0", "0", "N",  "0", "0", "J"};
   EXPECT_EQ(DefaultLines(), expected);
 }
 
@@ -138,7 +138,7 @@ TEST(SetupFileTest, MaxSubpagesIsKeptBetweenTwelveAndSixty) {
   struct Case {
     const char* line;
     uint16_t value;
-  } cases[] = {{"5", 12}, {"0", 12}, {"junk", 12}, {"12", 12}, {"24", 24},
+  } cases[] = {{"5", 12},  {"0", 12},  {"junk", 12},  {"12", 12}, {"24", 24},
                {"60", 60}, {"61", 60}, {"65535", 60}, {"-1", 60}, {"99999999", 60}};
   for (const auto& c : cases) EXPECT_EQ(LoadWithLine(12, c.line).MaxSubpages, c.value) << c.line;
 }
@@ -148,8 +148,8 @@ TEST(SetupFileTest, InterfaceKeywordMustMatchExactly) {
     const char* keyword;
     bool lpt, elv, qz, port;
   } cases[] = {
-      {"LPT", true, false, false, false}, {"ELV", false, true, false, false},
-      {"QZ", false, false, true, false},  {"PORT", false, false, false, true},
+      {"LPT", true, false, false, false},  {"ELV", false, true, false, false},
+      {"QZ", false, false, true, false},   {"PORT", false, false, false, true},
       {"lpt", false, false, false, false}, {"LPT ", false, false, false, false},
       {"", false, false, false, false},
   };
