@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "broadcast/packet.h"
@@ -29,7 +30,17 @@ class Transmitter {
 
   // Hands every packet transmitted after the previous call and up to
   // `now_micros` to `sink`, in order. Also counts fields for the status.
+  // Returns after one compare when nothing is due, so it may be called on
+  // every bus access; a recording that ends without `loop` leaves the picture
+  // on the air without teletext.
   void Deliver(uint64_t now_micros, const std::function<void(const Packet&)>& sink);
+  // Whether Deliver would hand over a packet now: lets a hot caller skip
+  // building the sink at all.
+  bool PacketDue(uint64_t now_micros) const { return now_micros >= next_due_micros_; }
+  // Packets a second (lines a field times fields a second).
+  int PacketsPerSecond() const;
+  // Packets handed over since the last Tune.
+  uint64_t PacketsSent() const;
 
   // Whether a picture carrier (video) and teletext are on the air now.
   bool VideoPresent() const;
@@ -38,6 +49,10 @@ class Transmitter {
   uint64_t FieldCount(uint64_t now_micros) const;
 
  private:
+  void DeliverDue(uint64_t now_micros, const std::function<void(const Packet&)>& sink);
+
+  // Machine time of the next packet; the maximum while nothing will come.
+  uint64_t next_due_micros_ = std::numeric_limits<uint64_t>::max();
   struct State;
   std::unique_ptr<State> state_;
 };
