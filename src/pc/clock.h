@@ -1,6 +1,7 @@
 // The machine's one clock. In virtual time it moves only when machine
 // operations charge their cost, so runs are deterministic and fast; in wall
-// time it follows the host's monotonic clock.
+// time it follows the host's monotonic clock, and the charged costs are kept
+// apart so the machine can pace itself against the wall (see Machine).
 #pragma once
 
 #include <chrono>
@@ -20,18 +21,27 @@ class Clock {
   TimeMode mode() const { return mode_; }
   // Microseconds since the machine started.
   uint64_t NowMicros() const;
-  // Virtual time: moves the clock on. Wall time: no effect (see Pace).
-  void Advance(uint64_t micros);
+  // Charges `micros` of work: in virtual time this is the passing of time;
+  // in wall time it only moves the cost account (see cost_micros).
+  void Advance(uint64_t micros) { cost_micros_ += micros; }
   // Time of day in seconds since midnight (fractional), after the offset.
   double TimeOfDaySeconds() const;
+  // Microseconds since midnight, 0 .. kMicrosPerDay - 1.
+  uint64_t TimeOfDayMicros() const;
   // BIOS ticks since midnight: 0 at midnight, kTicksPerDay - 1 just before.
   uint32_t TicksSinceMidnight() const;
   // Moves the time of day without touching machine time.
   void SetTimeOfDay(double seconds_since_midnight);
 
+  // The sum of charged operation costs. Equal to NowMicros in virtual time.
+  uint64_t cost_micros() const { return cost_micros_; }
+  // Wall time: lets the cost account catch up with the wall clock after the
+  // machine has waited for something that charged nothing.
+  void SetCostMicros(uint64_t micros) { cost_micros_ = micros; }
+
  private:
   TimeMode mode_;
-  uint64_t virtual_micros_ = 0;
+  uint64_t cost_micros_ = 0;
   std::chrono::steady_clock::time_point wall_start_;
   // Microseconds added to machine time to get the time of day.
   int64_t day_offset_micros_ = 0;

@@ -6,6 +6,7 @@
 // Many machines can live in one process; nothing here is global.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,7 +80,8 @@ class Machine {
   double TimeOfDaySeconds() const { return clock_.TimeOfDaySeconds(); }
   // Sets the machine's time of day (DOS set time); false when refused.
   bool SetTimeOfDay(int hours, int minutes, int seconds, int hundredths);
-  // Lets `micros` of machine time pass (virtual: advance; wall: sleep).
+  // Lets `milliseconds` of machine time pass (virtual: advance; wall: sleep),
+  // serving the host meanwhile.
   void Delay(uint32_t milliseconds);
   // The multiplex "release time slice" call: gives up the CPU for a moment.
   void ReleaseTimeSlice();
@@ -93,6 +95,10 @@ class Machine {
   void Poke(uint16_t segment, uint16_t offset, uint8_t value);
   uint16_t PeekWord(uint16_t segment, uint16_t offset);
   void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+  // Block copies to and from memory, byte by byte through Peek and Poke (so
+  // the font plane window and the screen generation behave the same).
+  void PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* data, size_t size);
+  void PeekBlock(uint16_t segment, uint16_t offset, uint8_t* data, size_t size);
   // BIOS tick count at 0x40:0x6C, brought up to date with the clock.
   uint32_t BiosTickCount();
 
@@ -106,13 +112,19 @@ class Machine {
   bool KeyAvailable();
   // Waits (running the host) until a key is there, then removes it.
   uint16_t ReadKeyWord();
+  // Keys waiting in the buffer (host side, costs no time).
+  int KeysBuffered();
+  // Room left in the buffer (15 keys when empty).
+  int KeyRoom() { return 15 - KeysBuffered(); }
 
   // ---- Video -----------------------------------------------------------------
   // INT 10h services.
   void SetVideoMode(uint8_t mode);  // 1, 3 or 7; clears the screen
   uint8_t VideoMode();              // from the data area at 0x49
-  int ScreenColumns();              // 40 or 80
-  uint16_t ScreenSegment();         // 0xB800, or 0xB000 in mode 7
+  // The mode the machine started in (the program restores it at exit).
+  uint8_t StartupVideoMode() const { return config_.startup_video_mode; }
+  int ScreenColumns();       // 40 or 80
+  uint16_t ScreenSegment();  // 0xB800, or 0xB000 in mode 7
   void SetCursorShape(uint8_t start_line, uint8_t end_line);
   void SetCursorPosition(uint8_t column, uint8_t row);  // 0-based
   uint8_t cursor_column() const { return cursor_column_; }
@@ -151,14 +163,29 @@ class Machine {
   Printer& printer() { return printer_; }
 
   // ---- Run control -----------------------------------------------------------
-  void SetHost(Host* host) { host_ = host; }
+  void SetHost(Host* host);
+  Host* host() const { return host_; }
   // Restores the host terminal and ends the run with `code` (throws
   // Terminated; whoever runs the program catches it).
   [[noreturn]] void Terminate(int code);
 
  private:
-  void Tick(uint64_t micros);  // advance time by an operation's cost
-  void ServiceHost();
+  // Charges an operation's cost. One compare on the common path; the slow
+  // path paces wall time and serves the host.
+  void Tick(uint64_t micros) {
+    clock_.Advance(micros);
+    if (clock_.cost_micros() >= next_event_) Slow();
+  }
+  void Slow();
+  void ScheduleNextEvent();
+  void SleepMicros(uint64_t micros);
+  uint32_t Linear(uint16_t segment, uint16_t offset) const {
+    return (static_cast<uint32_t>(segment) << 4) + offset;
+  }
+  uint16_t BdaWord(uint16_t offset) const;
+  void SetBdaWord(uint16_t offset, uint16_t value);
+  void UpdateTickCount();
+  void ScrollUp();
 
   MachineConfig config_;
   Clock clock_;
@@ -169,10 +196,12 @@ class Machine {
   Heap heap_;
   Printer printer_;
   Host* host_ = nullptr;
-  uint64_t next_service_ = 0;
+  bool in_service_ = false;
+  uint64_t next_service_ = 0;  // machine time (NowMicros) of the next Service
+  uint64_t next_event_ = 0;    // cost account at which Slow runs
   uint64_t screen_generation_ = 0;
   uint8_t cursor_column_ = 0, cursor_row_ = 0;
-  uint8_t cursor_start_ = 14, cursor_end_ = 15;
+  uint8_t cursor_start_ = 6, cursor_end_ = 7;
   uint32_t empty_polls_ = 0;
   std::vector<std::pair<uint32_t, uint32_t>> tones_;
 };
