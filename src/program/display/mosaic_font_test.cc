@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "pc/machine.h"
 #include "program/display/char_tables.h"
 
 namespace miralux {
@@ -87,6 +90,18 @@ TEST(MosaicFontTest, OtherCodesKeepTheRomGlyphs) {
       ASSERT_EQ(set[code * 32 + line], rom[code * 16 + line]) << "code " << code;
   }
   EXPECT_EQ(kept, 256 - 63);
+}
+
+TEST(MosaicFontTest, CharacterSetFileIsBuiltFromTheRomFont) {
+  std::ifstream in(std::string(MIRALUX_DATA_DIR) + "/common/miralux.vga", std::ios::binary);
+  ASSERT_TRUE(in) << "the build makes the character set file";
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  const CharacterSet expected = BuildCharacterSet(pc::Machine::RomFont());
+  ASSERT_EQ(file.size(), expected.size());
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), expected.begin()));
+  // The letters are real glyphs, not an empty ROM.
+  EXPECT_NE(std::vector<uint8_t>(&file['A' * 32], &file['A' * 32 + 16]),
+            std::vector<uint8_t>(16, 0));
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// Writes the program's character set file: the built-in 8 x 16 font with the
+// teletext block mosaics at the codes the page display uses for them.
+//
+//   make_font OUTPUT
+
+#include <cstdio>
+#include <fstream>
+
+#include "pc/machine.h"
+#include "program/display/mosaic_font.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
+    return 2;
+  }
+  const miralux::CharacterSet set = miralux::BuildCharacterSet(pc::Machine::RomFont());
+  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(set.data()), static_cast<std::streamsize>(set.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  return 0;
+}
