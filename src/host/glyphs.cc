@@ -138,6 +138,23 @@ char32_t SextantCharacter(uint8_t pattern) {
   return 0x1FB00 + offset;
 }
 
+char32_t QuadrantFallback(char32_t c) {
+  if (c < 0x1FB00 || c > 0x1FB3B) return c;
+  uint32_t pattern = c - 0x1FB00 + 1;
+  if (pattern >= kSextantLeftColumn) ++pattern;
+  if (pattern >= kSextantRightColumn) ++pattern;
+  auto bit = [pattern](int n) { return (pattern >> n) & 1; };
+  // A middle cell alone falls to the lower quadrant of its side.
+  const uint32_t top_left = bit(0), top_right = bit(1);
+  const uint32_t bottom_left = bit(4) | (bit(2) & !bit(0));
+  const uint32_t bottom_right = bit(5) | (bit(3) & !bit(1));
+  static constexpr char32_t kQuadrants[16] = {
+      U' ',   0x2598, 0x259D, 0x2580, 0x2596, 0x258C, 0x259E, 0x259B,
+      0x2597, 0x259A, 0x2590, 0x259C, 0x2584, 0x2599, 0x259F, 0x2588,
+  };
+  return kQuadrants[top_left | top_right << 1 | bottom_left << 2 | bottom_right << 3];
+}
+
 uint8_t GlyphSextantPattern(const uint8_t* scan_lines, int lines) {
   // Row bands rounded to the nearest line: 5, 6 and 5 lines of a 16-line cell.
   const int bounds[4] = {0, (lines * 2 + 3) / 6, (lines * 4 + 3) / 6, lines};

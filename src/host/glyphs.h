@@ -29,6 +29,11 @@ constexpr uint8_t kSextantRightColumn = 0x2A;
 // U+258C, U+2590 and U+2588 for the four patterns that block has no code for.
 char32_t SextantCharacter(uint8_t pattern);
 
+// The nearest character of the older 2 x 2 quadrant blocks for a sextant
+// character, for terminals whose fonts or C library lack sextants; other
+// characters stay as they are.
+char32_t QuadrantFallback(char32_t character);
+
 // Sextant pattern of an 8-pixel-wide glyph of `lines` scan lines (bit 7 is
 // the leftmost pixel): an area is set when a good part (two fifths) of its
 // pixels are.

@@ -165,6 +165,23 @@ TEST(GlyphMap, WideCellsSplitSextantsAndStretchLines) {
   }
 }
 
+TEST(Sextant, QuadrantFallbackKeepsTheCornersAndSinksTheMiddle) {
+  struct Case {
+    uint8_t pattern;
+    char32_t quadrant;
+  };
+  const Case cases[] = {
+      {0x01, U'▘'}, {0x02, U'▝'}, {0x03, U'▀'},
+      {0x30, U'▄'}, {0x21, U'▚'}, {0x04, U'▖'},  // middle left alone: lower left
+      {0x05, U'▘'},  // top and middle left: the top quadrant stands for both
+      {0x3E, U'▟'}, {0x1F, U'▛'}, {0x0C, U'▄'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuadrantFallback(SextantCharacter(c.pattern)), c.quadrant) << int(c.pattern);
+  }
+  for (char32_t other : {U'A', U'█', U'▌', U'─'}) EXPECT_EQ(QuadrantFallback(other), other);
+}
+
 TEST(Utf8, EncodesEachLength) {
   std::string out;
   for (char32_t c : {U'A', U'ä', U'─', char32_t{0x1FB00}}) AppendUtf8(c, out);

@@ -1,0 +1,151 @@
+#include "host/terminal_screen.h"
+
+#include <curses.h>
+
+#include <cwchar>
+
+namespace host {
+
+ColorMode TerminalScreen::StartColors() {
+  if (!has_colors() || start_color() == ERR) return ColorMode::kMonochrome;
+  return ColorModeForColors(COLORS);
+}
+
+TerminalScreen::TerminalScreen() : TerminalScreen(StartColors()) {}
+
+TerminalScreen::TerminalScreen(ColorMode mode)
+    : mode_(mode),
+      sextants_printable_(wcwidth(static_cast<wchar_t>(0x1FB00)) == 1),
+      shown_(kWidth * kHeight) {
+  leaveok(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+}
+
+void TerminalScreen::Invalidate() {
+  std::fill(shown_.begin(), shown_.end(), Cell{});
+  cursor_shown_ = -1;
+  clearok(curscr, TRUE);
+}
+
+std::string TerminalScreen::TooSmallMessage(int columns, int lines) {
+  return "Please make this window at least " + std::to_string(kWidth) + " x " +
+         std::to_string(kHeight) + " characters (now " + std::to_string(columns) + " x " +
+         std::to_string(lines) + ").";
+}
+
+void TerminalScreen::ShowTooSmall() {
+  if (too_small_ && too_small_columns_ == COLS && too_small_lines_ == LINES) return;
+  too_small_ = true;
+  too_small_columns_ = COLS;
+  too_small_lines_ = LINES;
+  Invalidate();
+  attrset(A_NORMAL);
+  erase();
+  const std::string message = TooSmallMessage(COLS, LINES);
+  // Wrapped over as many lines as the width needs, from the top left.
+  mvaddnstr(0, 0, message.c_str(), -1);
+  curs_set(0);
+  refresh();
+}
+
+TerminalScreen::Cell TerminalScreen::Wanted(const ScreenFrame& frame, const GlyphMap& glyphs,
+                                            bool blink_visible, int column, int row) const {
+  const bool wide = frame.columns == 40;
+  const int pc_column = wide ? column / 2 : column;
+  const uint8_t code = frame.Char(pc_column, row);
+  const uint8_t attr = frame.Attr(pc_column, row);
+  const int fg = attr & 0x0F;
+  const int bg = frame.blink_enabled ? (attr >> 4) & 0x07 : attr >> 4;
+  Cell cell;
+  cell.character = wide ? WideCellCharacters(glyphs, code)[column % 2] : glyphs.character[code];
+  if (!sextants_printable_) cell.character = QuadrantFallback(cell.character);
+  cell.colors = TranslateColors(mode_, frame.palette, fg, bg);
+  const bool blinked_off = frame.blink_enabled && (attr & 0x80) && !blink_visible;
+  const bool invisible = frame.palette[fg] == frame.palette[bg];
+  if (blinked_off || invisible) {
+    // Only the background shows; a neutral foreground saves colour pairs.
+    cell.character = U' ';
+    cell.colors = TranslateColors(mode_, frame.palette, bg == 7 ? 0 : 7, bg);
+  }
+  return cell;
+}
+
+int TerminalScreen::PairFor(const TerminalColors& colors) {
+  if (mode_ == ColorMode::kMonochrome) return 0;
+  const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(colors.fg)) << 32 |
+                       static_cast<uint32_t>(colors.bg);
+  if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+  if (next_pair_ >= COLOR_PAIRS) {
+    // Out of pairs (a palette that keeps changing): start over and repaint.
+    reset_color_pairs();
+    pairs_.clear();
+    next_pair_ = 1;
+    Invalidate();
+  }
+  const int pair = next_pair_++;
+  init_extended_pair(pair, colors.fg, colors.bg);
+  pairs_.emplace(key, pair);
+  return pair;
+}
+
+void TerminalScreen::Put(int column, int row, const Cell& cell) {
+  int pair = PairFor(cell.colors);
+  attr_t attrs = A_NORMAL;
+  if (cell.colors.bold) attrs |= A_BOLD;
+  if (cell.colors.reverse) attrs |= A_REVERSE;
+  const wchar_t text[2] = {static_cast<wchar_t>(cell.character), L'\0'};
+  cchar_t cc;
+  setcchar(&cc, text, attrs, 0, &pair);
+  // The bottom right cell cannot move the cursor on; curses still draws it.
+  mvadd_wch(row, column, &cc);
+}
+
+bool TerminalScreen::Draw(const ScreenFrame& frame, const GlyphMap& glyphs, bool blink_visible) {
+  if (COLS < kWidth || LINES < kHeight) {
+    const bool first = !too_small_ || too_small_columns_ != COLS || too_small_lines_ != LINES;
+    ShowTooSmall();
+    return first;
+  }
+  if (too_small_) {
+    too_small_ = false;
+    erase();
+    Invalidate();
+  }
+  bool changed = false;
+  for (int row = 0; row < kHeight; ++row) {
+    for (int column = 0; column < kWidth; ++column) {
+      const Cell cell = Wanted(frame, glyphs, blink_visible, column, row);
+      Cell& shown = shown_[row * kWidth + column];
+      if (cell == shown) continue;
+      // Pairs may be reset while drawing, which clears `shown_`: draw this
+      // cell first, then record it.
+      Put(column, row, cell);
+      shown = cell;
+      changed = true;
+    }
+  }
+  const int scale = kWidth / frame.columns;
+  const bool cursor =
+      frame.cursor_visible && frame.cursor_column < frame.columns && frame.cursor_row < kHeight;
+  const int cursor_column = frame.cursor_column * scale, cursor_row = frame.cursor_row;
+  if (cursor != (cursor_shown_ == 1) ||
+      (cursor && (cursor_column != cursor_column_ || cursor_row != cursor_row_))) {
+    changed = true;
+  }
+  if (!changed) return false;
+  // With the cursor hidden curses may leave the real one wherever output
+  // ended, which saves moving it.
+  leaveok(stdscr, cursor ? FALSE : TRUE);
+  if (cursor) move(cursor_row, cursor_column);
+  wnoutrefresh(stdscr);
+  if (cursor_shown_ != (cursor ? 1 : 0)) {
+    curs_set(cursor ? 1 : 0);
+    cursor_shown_ = cursor ? 1 : 0;
+  }
+  cursor_column_ = cursor_column;
+  cursor_row_ = cursor_row;
+  doupdate();
+  return true;
+}
+
+}  // namespace host
