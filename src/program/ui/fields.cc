@@ -16,8 +16,8 @@ void DrawField(Program& p) {
   WriteText(p, f.x, f.y, f.width, f.attribute, f.text);
 }
 
-void SetUpField(Program& p, WindowHandle window, int dy, uint16_t width, uint8_t fg,
-                FieldKind kind, const std::string& text) {
+void SetUpField(Program& p, WindowHandle window, int dy, uint16_t width, uint8_t fg, FieldKind kind,
+                const std::string& text) {
   InputField& f = p.ui.field;
   const WindowRecord* w = FindWindow(p, window);
   const int wx = w ? w->x : 1, wy = w ? w->y : 1, ww = w ? w->width : width;
@@ -33,8 +33,10 @@ void SetUpField(Program& p, WindowHandle window, int dy, uint16_t width, uint8_t
 
 bool Accepts(const InputField& f, uint8_t c) {
   switch (f.kind) {
-    case FieldKind::kText: return c >= 32;
-    case FieldKind::kDigits: return c >= '0' && c <= '9';
+    case FieldKind::kText:
+      return c >= 32;
+    case FieldKind::kDigits:
+      return c >= '0' && c <= '9';
     case FieldKind::kNumber:
       if (c >= '0' && c <= '9') return true;
       if (c != '-' || !f.allowMinus) return false;
@@ -42,7 +44,8 @@ bool Accepts(const InputField& f, uint8_t c) {
         if (f.text[i] != ' ') return false;
       }
       return true;
-    case FieldKind::kCharset: return f.allowed.Contains(c);
+    case FieldKind::kCharset:
+      return f.allowed.Contains(c);
   }
   return false;
 }
@@ -73,7 +76,9 @@ KeyCode EditOneKey(Program& p) {
       case kKeyLeft:
         if (f.cursor > 0) --f.cursor;
         break;
-      case kKeyHome: f.cursor = 0; break;
+      case kKeyHome:
+        f.cursor = 0;
+        break;
       case kKeyEnd: {
         size_t last = 0;  // 1-based position of the last non-blank, 0 = none
         for (size_t i = 0; i < f.width && i < f.text.size(); ++i) {
@@ -82,14 +87,18 @@ KeyCode EditOneKey(Program& p) {
         f.cursor = static_cast<uint16_t>(last < f.width ? last : f.width - 1);
         break;
       }
-      case kKeyDel: DeleteAt(f, f.cursor); break;
+      case kKeyDel:
+        DeleteAt(f, f.cursor);
+        break;
       case kKeyIns:
         if (f.width > 0) {
           f.text.insert(f.cursor, 1, ' ');
           f.text.resize(f.width);
         }
         break;
-      default: result = code; break;
+      default:
+        result = code;
+        break;
     }
   } else if (ch < 32) {
     if (ch == kKeyBackspace) {
@@ -121,8 +130,8 @@ KeyCode RunField(Program& p) {
   }
 }
 
-void EditString(Program& p, WindowHandle window, int dy, uint16_t width, uint8_t fg,
-                FieldKind kind, std::string& text, KeyCode& key) {
+void EditString(Program& p, WindowHandle window, int dy, uint16_t width, uint8_t fg, FieldKind kind,
+                std::string& text, KeyCode& key) {
   SetUpField(p, window, dy, width, fg, kind, text);
   key = RunField(p);
   if (key == kKeyEnter) text = p.ui.field.text;
@@ -158,24 +167,22 @@ void EditNumber(Program& p, WindowHandle window, int dy, uint16_t width, uint8_t
   number = ParseDecimal(text).value_or(0);
 }
 
-bool AskYesNo(Program& p, uint16_t x, uint16_t y, uint8_t fg, uint8_t bg, uint8_t hfg,
-              uint8_t hbg, int8_t shadow, uint8_t frame, bool defaultAnswer,
-              const std::string& title) {
+bool AskYesNo(Program& p, uint16_t x, uint16_t y, uint8_t fg, uint8_t bg, uint8_t hfg, uint8_t hbg,
+              int8_t shadow, uint8_t frame, bool defaultAnswer, const std::string& title) {
   const int n = static_cast<int>(title.size());
   MenuHandle menu = DefineMenu(p, static_cast<uint16_t>(n + 2), 2, 1, 4, title, "");
   const std::string pad = std::string(n / 2 > 3 ? n / 2 - 3 : 0, ' ') + "<";
   auto answerLine = [&](const std::string& word) {
     if (word.empty()) return "," + pad + ">";
     const char first = word[0];
-    return std::string(1, static_cast<char>(UpperAscii(static_cast<uint8_t>(first)))) + "," +
-           pad + first + ">" + word.substr(1);
+    return std::string(1, static_cast<char>(UpperAscii(static_cast<uint8_t>(first)))) + "," + pad +
+           first + ">" + word.substr(1);
   };
   SetMenuLine(p, menu, 1, answerLine(p.ui.WindowTexts[7]));
   SetMenuLine(p, menu, 2, answerLine(p.ui.WindowTexts[6]));
   uint16_t line = defaultAnswer ? 2 : 1;
   KeyCode key = 0;
-  MenuRun(p, x, y, 0, line, fg, bg, hfg, hbg, menu, shadow, frame, KeySet{kKeyEnter, kKeyEsc},
-          key);
+  MenuRun(p, x, y, 0, line, fg, bg, hfg, hbg, menu, shadow, frame, KeySet{kKeyEnter, kKeyEsc}, key);
   FreeMenu(p, menu);
   if (key == kKeyEsc) return defaultAnswer;
   return line == 2;

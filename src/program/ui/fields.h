@@ -27,8 +27,7 @@ void EditNumber(Program& p, WindowHandle window, int dy, uint16_t width, uint8_t
 
 // A two-line menu: the negative answer on line 1, the affirmative on line 2,
 // each chosen by its first letter; Esc answers `defaultAnswer`.
-bool AskYesNo(Program& p, uint16_t x, uint16_t y, uint8_t fg, uint8_t bg, uint8_t hfg,
-              uint8_t hbg, int8_t shadow, uint8_t frame, bool defaultAnswer,
-              const std::string& title);
+bool AskYesNo(Program& p, uint16_t x, uint16_t y, uint8_t fg, uint8_t bg, uint8_t hfg, uint8_t hbg,
+              int8_t shadow, uint8_t frame, bool defaultAnswer, const std::string& title);
 
 }  // namespace miralux

@@ -17,10 +17,13 @@ namespace {
 uint8_t ViewerSideCharacter(uint8_t frame) {
   switch (frame) {
     case 1:
-    case 4: return 0xB3;
+    case 4:
+      return 0xB3;
     case 2:
-    case 3: return 0xBA;
-    default: return 0x20;
+    case 3:
+      return 0xBA;
+    default:
+      return 0x20;
   }
 }
 
@@ -59,8 +62,8 @@ MenuHandle LoadMenuFile(Program& p, uint16_t width, uint16_t lines, const std::s
     }
     if (width == 0) width = static_cast<uint16_t>(widest);
     if (lines == 0) {
-      lines = static_cast<uint16_t>(std::min<size_t>(file.size() > 2 ? file.size() - 2 : 0,
-                                                     UINT16_MAX));
+      lines = static_cast<uint16_t>(
+          std::min<size_t>(file.size() > 2 ? file.size() - 2 : 0, UINT16_MAX));
     }
   }
   const std::string title = file.size() > 0 ? file[0] : std::string();
@@ -111,12 +114,24 @@ void ViewText(Program& p, MenuHandle menu, uint16_t x, uint16_t y, uint16_t heig
         case kKeyUp:
           if (top > 0) --top;
           break;
-        case kKeyDown: ++top; break;
-        case kKeyPgUp: top = top - visible > 0 ? top - visible + 1 : 0; break;
-        case kKeyPgDn: top += visible; break;
-        case kKeyHome: top = 0; break;
-        case kKeyEnd: top = count - visible; break;
-        default: hit = HotKeyLookup(0, p.ui.LastScanCode, view.hotKeys, view.count); break;
+        case kKeyDown:
+          ++top;
+          break;
+        case kKeyPgUp:
+          top = top - visible > 0 ? top - visible + 1 : 0;
+          break;
+        case kKeyPgDn:
+          top += visible;
+          break;
+        case kKeyHome:
+          top = 0;
+          break;
+        case kKeyEnd:
+          top = count - visible;
+          break;
+        default:
+          hit = HotKeyLookup(0, p.ui.LastScanCode, view.hotKeys, view.count);
+          break;
       }
     } else if (ch < 32) {
       key = MapKey(ch);

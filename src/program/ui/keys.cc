@@ -66,19 +66,32 @@ KeyCode MapKey(uint8_t value) {
   if (value <= 27) return value;
   if (value >= 59 && value <= 68) return static_cast<KeyCode>(value - 59 + 28);
   switch (value) {
-    case 133: return 38;
-    case 134: return 39;
-    case 72: return kKeyUp;
-    case 80: return kKeyDown;
-    case 79: return kKeyEnd;
-    case 71: return kKeyHome;
-    case 82: return kKeyIns;
-    case 83: return kKeyDel;
-    case 73: return kKeyPgUp;
-    case 81: return kKeyPgDn;
-    case 77: return kKeyRight;
-    case 75: return kKeyLeft;
-    default: return 0;
+    case 133:
+      return 38;
+    case 134:
+      return 39;
+    case 72:
+      return kKeyUp;
+    case 80:
+      return kKeyDown;
+    case 79:
+      return kKeyEnd;
+    case 71:
+      return kKeyHome;
+    case 82:
+      return kKeyIns;
+    case 83:
+      return kKeyDel;
+    case 73:
+      return kKeyPgUp;
+    case 81:
+      return kKeyPgDn;
+    case 77:
+      return kKeyRight;
+    case 75:
+      return kKeyLeft;
+    default:
+      return 0;
   }
 }
 

@@ -19,12 +19,17 @@ constexpr uint32_t kMaxBlock = 65520;
 uint8_t SideCharacter(uint8_t frame) {
   switch (frame) {
     case 1:
-    case 4: return 0xB3;
+    case 4:
+      return 0xB3;
     case 2:
-    case 3: return 0xBA;
-    case 5: return 0xDB;
-    case 6: return 0x2A;
-    default: return 0x20;
+    case 3:
+      return 0xBA;
+    case 5:
+      return 0xDB;
+    case 6:
+      return 0x2A;
+    default:
+      return 0x20;
   }
 }
 
@@ -70,8 +75,7 @@ std::string MenuLineText(const MenuRecord& m, int n) {
 }
 
 MenuHandle DefineMenu(Program& p, uint16_t width, uint16_t count, uint8_t titlePosition,
-                      uint8_t footerPosition, const std::string& title,
-                      const std::string& footer) {
+                      uint8_t footerPosition, const std::string& title, const std::string& footer) {
   MenuHandle handle = 0;
   for (int i = 0; i < kMenuSlots; ++i) {
     if (!p.ui.menus[i].inUse) {
@@ -141,8 +145,7 @@ void FreeAllMenus(Program& p) {
 }
 
 void ShowMenu(Program& p, uint16_t x, uint16_t y, uint16_t height, uint16_t line, uint8_t fg,
-              uint8_t bg, uint8_t hfg, uint8_t hbg, MenuHandle menu, int8_t shadow,
-              uint8_t frame) {
+              uint8_t bg, uint8_t hfg, uint8_t hbg, MenuHandle menu, int8_t shadow, uint8_t frame) {
   MenuRecord* m = FindMenu(p, menu);
   if (!m) FatalToolkitError(p, p.ui.WindowTexts[10]);
   // Shown again without HideMenu: drop the old window instead of leaking it.
@@ -151,8 +154,8 @@ void ShowMenu(Program& p, uint16_t x, uint16_t y, uint16_t height, uint16_t line
   if (height == 0 || static_cast<uint16_t>(height - 2) > m->count) {
     h = static_cast<uint16_t>(m->count + 2);
   }
-  m->windowHandle = OpenWindow(p, x, y, static_cast<uint16_t>(m->width + 2), h, fg, bg, shadow,
-                               frame);
+  m->windowHandle =
+      OpenWindow(p, x, y, static_cast<uint16_t>(m->width + 2), h, fg, bg, shadow, frame);
   m->x = static_cast<uint16_t>(x + 1);
   m->y = static_cast<uint16_t>(y + 1);
   m->visible = h - 2;
@@ -179,8 +182,7 @@ void DrawScrollMarks(Program& p, const MenuRecord& m) {
   PutChar(p, right, last, down);
 }
 
-void MenuSelect(Program& p, MenuHandle menu, const KeySet& endKeys, uint16_t& line,
-                KeyCode& key) {
+void MenuSelect(Program& p, MenuHandle menu, const KeySet& endKeys, uint16_t& line, KeyCode& key) {
   MenuRecord* m = FindMenu(p, menu);
   if (!m) FatalToolkitError(p, p.ui.WindowTexts[10]);
   for (;;) {
@@ -235,7 +237,8 @@ void MenuSelect(Program& p, MenuHandle menu, const KeySet& endKeys, uint16_t& li
       }
     } else if (ch < 32) {
       code = MapKey(ch);
-      if (code == kKeyEsc && endKeys.Contains(kKeyEsc)) line = static_cast<uint16_t>(m->initialTop + 1);
+      if (code == kKeyEsc && endKeys.Contains(kKeyEsc))
+        line = static_cast<uint16_t>(m->initialTop + 1);
       if (code == kKeyEnter) line = static_cast<uint16_t>(m->top + m->cursor + 1);
     } else {
       hit = HotKeyLookup(ch, 0, m->hotKeys, m->count);
@@ -250,7 +253,8 @@ void MenuSelect(Program& p, MenuHandle menu, const KeySet& endKeys, uint16_t& li
         ScrollTo(*m, index);
       }
     } else if (endKeys.Contains(kKeyGlobal)) {
-      p.ui.LastGlobalKey = HotKeyLookup(ch, p.ui.LastScanCode, p.ui.GlobalKeys, p.ui.GlobalKeyCount);
+      p.ui.LastGlobalKey =
+          HotKeyLookup(ch, p.ui.LastScanCode, p.ui.GlobalKeys, p.ui.GlobalKeyCount);
       if (p.ui.LastGlobalKey != 0) {
         code = kKeyGlobal;
         line = static_cast<uint16_t>(m->top + m->cursor + 1);

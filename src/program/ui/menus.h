@@ -27,8 +27,7 @@ void FreeAllMenus(Program& p);
 // Opens the menu's window at (x, y) (height 0: as high as the lines need)
 // and places the highlight on `line` (1-based).
 void ShowMenu(Program& p, uint16_t x, uint16_t y, uint16_t height, uint16_t line, uint8_t fg,
-              uint8_t bg, uint8_t hfg, uint8_t hbg, MenuHandle menu, int8_t shadow,
-              uint8_t frame);
+              uint8_t bg, uint8_t hfg, uint8_t hbg, MenuHandle menu, int8_t shadow, uint8_t frame);
 // Runs the selection until a key whose KeyCode is in endKeys. `line` is
 // written only by Enter, Esc (initialTop + 1), a hot key or a global key.
 void MenuSelect(Program& p, MenuHandle menu, const KeySet& endKeys, uint16_t& line, KeyCode& key);

@@ -7,7 +7,7 @@
 
 namespace miralux {
 
-void ToolkitInit(Program& p) {
+void ResetToolkit(Program& p) {
   for (WindowSlot& slot : p.ui.windows) slot = WindowSlot{};
   for (MenuRecord& menu : p.ui.menus) menu = MenuRecord{};
   p.ui.ScreenSegment = GetVideoMode(p) == 7 ? 0xB000 : 0xB800;
@@ -18,6 +18,10 @@ void ToolkitInit(Program& p) {
   p.ui.GlobalKeys = nullptr;
   p.ui.GlobalKeyCount = 0;
   p.ui.LastGlobalKey = 0;
+}
+
+void ToolkitInit(Program& p) {
+  ResetToolkit(p);
   LoadWindowTexts(p, "Maintext.win");
 }
 

@@ -10,5 +10,7 @@ struct Program;
 // and loads the window texts from "Maintext.win" (a missing file ends the
 // program).
 void ToolkitInit(Program& p);
+// The part of ToolkitInit before the window texts are read.
+void ResetToolkit(Program& p);
 
 }  // namespace miralux

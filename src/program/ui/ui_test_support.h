@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <deque>
@@ -14,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "pc/machine.h"
 #include "program/program.h"
+#include "program/ui/texts.h"
 #include "program/ui/toolkit.h"
 
 namespace miralux::testing {
@@ -48,7 +48,8 @@ class UiFixture : public ::testing::Test {
     config.resource_dirs = {std::filesystem::path(MIRALUX_SOURCE_DIR) / "data" / language};
     machine_ = std::make_unique<pc::Machine>(config);
     program_ = std::make_unique<Program>(*machine_);
-    ToolkitInit(p());
+    ResetToolkit(p());
+    LoadWindowTextsFromHost(language);
     p().ui.IdleHook = [this] { Idle(); };
   }
   ~UiFixture() override {
@@ -115,6 +116,17 @@ class UiFixture : public ::testing::Test {
   }
 
  private:
+  void LoadWindowTextsFromHost(const std::string& language) {
+    std::ifstream in(std::filesystem::path(MIRALUX_SOURCE_DIR) / "data" / language /
+                     "Maintext.win");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const NumberedLine entry = ReadNumberedLine(line);
+      if (entry.number >= 0 && entry.number < 20) p().ui.WindowTexts[entry.number] = entry.text;
+    }
+  }
+
   struct Step {
     uint16_t key;
     std::function<void()> check;
