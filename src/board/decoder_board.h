@@ -1,0 +1,45 @@
+// The decoder board attached to a PC: the chip on its two-wire bus, the port
+// adapter that connects the bus to the PC, and the transmitter whose signal
+// the chip receives. Every access to the adapter's ports first hands the chip
+// all packets sent up to the machine's current time.
+#pragma once
+
+#include <memory>
+
+#include "board/board_spec.h"
+#include "board/decoder_chip.h"
+#include "board/i2c_slave.h"
+#include "board/i2c_wire.h"
+#include "board/port_adapters.h"
+#include "broadcast/transmitter.h"
+#include "pc/machine.h"
+
+namespace board {
+
+class DecoderBoard {
+ public:
+  // Attaches the adapter named by `spec` to the machine's port bus.
+  DecoderBoard(pc::Machine& machine, const BoardSpec& spec);
+  ~DecoderBoard();
+  DecoderBoard(const DecoderBoard&) = delete;
+  DecoderBoard& operator=(const DecoderBoard&) = delete;
+
+  broadcast::Transmitter& transmitter() { return transmitter_; }
+  DecoderChip& chip() { return chip_; }
+  const BoardSpec& spec() const { return spec_; }
+
+  // Takes in the signal up to the machine's current time.
+  void Touch();
+
+ private:
+  pc::Machine& machine_;
+  BoardSpec spec_;
+  broadcast::Transmitter transmitter_;
+  I2cWire wire_;
+  DecoderChip chip_;
+  I2cSlave slave_;
+  std::unique_ptr<LineAdapter> adapter_;
+  std::function<void(const broadcast::Packet&)> sink_;
+};
+
+}  // namespace board
