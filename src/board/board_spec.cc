@@ -61,7 +61,8 @@ bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error) 
     std::string_view name;
     uint16_t base;
   };
-  for (const Printer& p : {Printer{"lpt1", 0x378}, Printer{"lpt2", 0x278}, Printer{"lpt3", 0x3B0}}) {
+  for (const Printer& p :
+       {Printer{"lpt1", 0x378}, Printer{"lpt2", 0x278}, Printer{"lpt3", 0x3B0}}) {
     if (kind == p.name) {
       if (has_arg) {
         error = "'" + std::string(kind) + "' takes no address";

@@ -14,10 +14,14 @@ TEST(BoardSpecTest, ParsesPlacements) {
     uint16_t base;
   };
   const Case cases[] = {
-      {"lpt1", Kind::kPrinterPort, 0x378}, {"lpt2", Kind::kPrinterPort, 0x278},
-      {"lpt3", Kind::kPrinterPort, 0x3B0}, {"elv", Kind::kElv, 0x300},
-      {"elv:2E0", Kind::kElv, 0x2E0},      {"elv:0x2e0", Kind::kElv, 0x2E0},
-      {"qz", Kind::kQz, 0x300},            {"qz:fffc", Kind::kQz, 0xFFFC},
+      {"lpt1", Kind::kPrinterPort, 0x378},
+      {"lpt2", Kind::kPrinterPort, 0x278},
+      {"lpt3", Kind::kPrinterPort, 0x3B0},
+      {"elv", Kind::kElv, 0x300},
+      {"elv:2E0", Kind::kElv, 0x2E0},
+      {"elv:0x2e0", Kind::kElv, 0x2E0},
+      {"qz", Kind::kQz, 0x300},
+      {"qz:fffc", Kind::kQz, 0xFFFC},
       {"none", Kind::kNone, 0x278},
   };
   for (const Case& tc : cases) {
@@ -35,9 +39,11 @@ TEST(BoardSpecTest, ParsesPortLines) {
   std::string error;
   ASSERT_TRUE(ParseBoardSpec("port", spec, error)) << error;
   EXPECT_EQ(spec.kind, Kind::kPortLines);
-  EXPECT_EQ(spec.lines, (PortLinesSpec{{0x300, 0x01, true}, {0x300, 0x02, true}, {0x301, 0x01, false}}));
+  EXPECT_EQ(spec.lines,
+            (PortLinesSpec{{0x300, 0x01, true}, {0x300, 0x02, true}, {0x301, 0x01, false}}));
   ASSERT_TRUE(ParseBoardSpec("port:~0x330/80,330/0x40,~331/c", spec, error)) << error;
-  EXPECT_EQ(spec.lines, (PortLinesSpec{{0x330, 0x80, true}, {0x330, 0x40, false}, {0x331, 0x0C, true}}));
+  EXPECT_EQ(spec.lines,
+            (PortLinesSpec{{0x330, 0x80, true}, {0x330, 0x40, false}, {0x331, 0x0C, true}}));
 }
 
 TEST(BoardSpecTest, RejectsBadTextWithAReason) {

@@ -35,7 +35,9 @@ void DecoderBoard::Touch() {
   const uint64_t now = machine_.NowMicros();
   const uint64_t fields = transmitter_.FieldCount(now);
   chip_.SetSignal(transmitter_.VideoPresent(), fields);
+  if (!transmitter_.PacketDue(now)) return;
   transmitter_.Deliver(now, sink_);
+  // The signal may have ended inside the packets just taken.
   chip_.SetSignal(transmitter_.VideoPresent(), fields);
 }
 

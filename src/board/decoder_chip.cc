@@ -90,8 +90,7 @@ void DecoderChip::Receive(const broadcast::Packet& packet) {
 }
 
 uint8_t DecoderChip::Status() const {
-  const bool teletext =
-      video_ && packet_seen_ && fields_ - last_packet_field_ <= kTeletextFields;
+  const bool teletext = video_ && packet_seen_ && fields_ - last_packet_field_ <= kTeletextFields;
   // The counter runs 0..30 so that bits 0..6 are never all set.
   const uint8_t counter = static_cast<uint8_t>(fields_ % 31);
   return static_cast<uint8_t>(0x80 | counter << 2 | (teletext ? 2 : 0) | (video_ ? 1 : 0));

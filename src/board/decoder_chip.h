@@ -55,9 +55,9 @@ class DecoderChip : public I2cSlave::Device {
   Registers registers_{};
   PageMemories memories_{};
   PageCapture capture_;
-  uint8_t pointer_ = 0;        // register the next written byte goes to
-  bool pointer_set_ = false;   // the first byte of this write selected it
-  int request_memory_ = 0;     // from register 2
+  uint8_t pointer_ = 0;       // register the next written byte goes to
+  bool pointer_set_ = false;  // the first byte of this write selected it
+  int request_memory_ = 0;    // from register 2
   int request_column_ = 0;
   bool video_ = false;
   uint64_t fields_ = 0;

@@ -61,7 +61,9 @@ TEST(DecoderChipTest, PointerMovesOnExceptAtTheDataPorts) {
     std::vector<std::pair<int, uint8_t>> registers;  // expected values
   };
   const Case cases[] = {
-      {"consecutive registers", {4, 1, 0x0A, 0x0B, 0x20}, {{4, 1}, {5, 0x0A}, {6, 0x0B}, {7, 0x20}}},
+      {"consecutive registers",
+       {4, 1, 0x0A, 0x0B, 0x20},
+       {{4, 1}, {5, 0x0A}, {6, 0x0B}, {7, 0x20}}},
       {"register 3 keeps the pointer", {2, 0x20, 0x19, 0x10, 0x10}, {{2, 0x20}, {3, 0x10}, {4, 0}}},
       {"pointer past 11 is harmless", {11, 'x'}, {{8, 0}}},
       {"single register", {1, 0x44}, {{1, 0x44}, {2, 0}}},
@@ -102,8 +104,8 @@ TEST(DecoderChipTest, StatusIsReadWhileRegisterZeroBitZeroIsSet) {
   ASSERT_TRUE(c.Write({11}));
   const Bytes status = c.Read(1);
   EXPECT_EQ(status[0], c.chip.Status());
-  EXPECT_EQ(status[0] & 1, 1);                // video
-  EXPECT_EQ((status[0] & 0x7C) >> 2, 7);      // field counter
+  EXPECT_EQ(status[0] & 1, 1);            // video
+  EXPECT_EQ((status[0] & 0x7C) >> 2, 7);  // field counter
   ASSERT_TRUE(c.Write({0, 0x00}));
   EXPECT_EQ(c.ReadMemory(0, 0, 0, 1), (Bytes{'q'}));
 }

@@ -1,4 +1,5 @@
-// Hamming 8/4 decoding and odd parity as the chip's slicer sees them.
+// Hamming 8/4 and parity as the chip uses them: a damaged header digit is
+// still reported, with its data bits as received and an error flag.
 #pragma once
 
 #include <cstdint>

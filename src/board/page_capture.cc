@@ -105,8 +105,8 @@ void PageCapture::EndCapture(int memory) {
   Capture& capture = captures_[memory];
   MemoryRow& control = memories_[memory][kControlRow];
   for (int i = 0; i < 8; ++i) {
-    control[i] = static_cast<uint8_t>(capture.header.nibbles[i] |
-                                      (capture.header.errors[i] ? 0x10 : 0));
+    control[i] =
+        static_cast<uint8_t>(capture.header.nibbles[i] | (capture.header.errors[i] ? 0x10 : 0));
   }
   control[8] = static_cast<uint8_t>(capture.magazine);
   control[9] = 0;
@@ -124,8 +124,8 @@ void PageCapture::UpdateClock(const Header& header, const broadcast::Packet& pac
   if (valid) Store(display, 0, kClockColumn, packet, kHeaderTextStart + kClockColumn - 8, 8);
 }
 
-void PageCapture::Store(int memory, int row, int column, const broadcast::Packet& packet,
-                        int from, int count) {
+void PageCapture::Store(int memory, int row, int column, const broadcast::Packet& packet, int from,
+                        int count) {
   MemoryRow& target = memories_[memory][row];
   const bool eight_bit = (registers_[1] & kR1EightBit) != 0;
   for (int i = 0; i < count; ++i) {

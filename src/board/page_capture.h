@@ -34,8 +34,8 @@ class PageCapture {
 
  private:
   struct Header {
-    int magazine;                     // 0..7, 0 = magazine 8
-    std::array<uint8_t, 8> nibbles;   // decoded bytes 2..9
+    int magazine;                    // 0..7, 0 = magazine 8
+    std::array<uint8_t, 8> nibbles;  // decoded bytes 2..9
     std::array<bool, 8> errors;
     bool serial() const { return !errors[7] && (nibbles[7] & 1); }
     bool erase() const { return !errors[3] && (nibbles[3] & 8); }
@@ -64,8 +64,7 @@ class PageCapture {
   void UpdateClock(const Header& header, const broadcast::Packet& packet);
   // Stores packet bytes [from, from + count) at row/column of a memory,
   // following the parity mode.
-  void Store(int memory, int row, int column, const broadcast::Packet& packet, int from,
-             int count);
+  void Store(int memory, int row, int column, const broadcast::Packet& packet, int from, int count);
 
   PageMemories& memories_;
   const Registers& registers_;

@@ -91,7 +91,10 @@ TEST_F(PageCaptureTest, ControlRowCarriesDigitsSubcodeAndControlBits) {
       {0x8FE, 0x0000, {}, {0xE, 0xF, 0, 0, 0, 0, 0, 0, 0, 0}},
       {0x123, 0x3F7F, {}, {3, 2, 0xF, 7, 0xF, 3, 0, 0, 1, 0}},
       {0x100, 0x0012, {.c4_erase = true, .c5 = true, .c6 = true}, {0, 0, 2, 9, 0, 0xC, 0, 0, 1, 0}},
-      {0x100, 0, {.c7 = true, .c10 = true, .c11_serial = true, .national = 4}, {0, 0, 0, 0, 0, 0, 9, 9, 1, 0}},
+      {0x100,
+       0,
+       {.c7 = true, .c10 = true, .c11_serial = true, .national = 4},
+       {0, 0, 0, 0, 0, 0, 9, 9, 1, 0}},
       {0x100, 0, {.c8 = true, .c9 = true}, {0, 0, 0, 0, 0, 0, 6, 0, 1, 0}},
   };
   for (const Case& tc : cases) {

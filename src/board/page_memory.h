@@ -29,7 +29,7 @@ constexpr uint8_t kR8Clear = 0x08;
 // Control row bits the program uses as its seen-marks; a capture writes both
 // as 0, a fresh request sets the second.
 constexpr int kControlRow = 25;
-constexpr uint8_t kFoundMark = 0x10;       // row 25 column 8
-constexpr uint8_t kSearchingMark = 0x20;   // row 25 column 9
+constexpr uint8_t kFoundMark = 0x10;      // row 25 column 8
+constexpr uint8_t kSearchingMark = 0x20;  // row 25 column 9
 
 }  // namespace board

@@ -103,19 +103,27 @@ TEST(PortAdaptersTest, ReadsSeeTheSlavePullingDataLow) {
     uint8_t when_low;  // value under mask while the slave holds SDA low
   };
   const Case cases[] = {
-      {"printer busy", [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
+      {"printer busy",
+       [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
          return std::make_unique<PrinterPortAdapter>(w, 0x378);
-       }, 0x379, 0x80, 0x80},
-      {"ELV bit 0", [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
+       },
+       0x379, 0x80, 0x80},
+      {"ELV bit 0",
+       [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
          return std::make_unique<ElvCard>(w, 0x300);
-       }, 0x300, 0x01, 0x00},
-      {"QZ B+2", [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
+       },
+       0x300, 0x01, 0x00},
+      {"QZ B+2",
+       [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
          return std::make_unique<QzCard>(w, 0x300);
-       }, 0x302, 0x01, 0x00},
-      {"port lines, two-bit inverted input", [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
+       },
+       0x302, 0x01, 0x00},
+      {"port lines, two-bit inverted input",
+       [](I2cWire& w) -> std::unique_ptr<LineAdapter> {
          return std::make_unique<PortLinesAdapter>(
              w, PortLinesSpec{{0x300, 0x01, true}, {0x300, 0x02, true}, {0x301, 0x0C, true}});
-       }, 0x301, 0x0C, 0x0C},
+       },
+       0x301, 0x0C, 0x0C},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
