@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "broadcast/t42_source.h"
+#include "broadcast/ts_source.h"
 
 namespace broadcast {
 namespace {
@@ -27,11 +28,20 @@ std::unique_ptr<PacketSource> OpenSource(const std::string& spec, TimeOfDayFn ti
     if (source != nullptr && warning != nullptr) *warning = source->warning();
     return source;
   }
-  *error = "unknown signal source \"" + spec + "\" (use demo, demo2, t42:FILE or none)";
+  if (StartsWith(spec, "ts:")) {
+    std::string path;
+    int pid = -1;
+    SplitTsSpec(spec.substr(3), &path, &pid);
+    return TsSource::Open(path, pid, error);
+  }
+  *error =
+      "unknown signal source \"" + spec + "\" (use demo, demo2, t42:FILE, ts:FILE[:PID] or none)";
   return nullptr;
 }
 
-bool IsRecordingSpec(const std::string& spec) { return StartsWith(spec, "t42:"); }
+bool IsRecordingSpec(const std::string& spec) {
+  return StartsWith(spec, "t42:") || StartsWith(spec, "ts:");
+}
 
 long RecordT42(PacketSource& source, const std::string& path, double seconds, std::string* error,
                int packets_per_second) {

@@ -1,7 +1,8 @@
 // Opening a teletext signal by name, and recording any signal to a T42 file.
 //
 // Names: "demo" and "demo2" (the generated stations), "t42:FILE" (a
-// recording), "none" (no signal at all).
+// recording of T42 packets), "ts:FILE[:PID]" (a DVB transport stream,
+// teletext PID found from its tables unless given), "none" (no signal).
 #pragma once
 
 #include <memory>

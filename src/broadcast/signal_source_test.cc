@@ -37,7 +37,7 @@ TEST(OpenSource, KnownNamesAndErrors) {
   struct Case {
     std::string spec;
     bool source;
-    const char* header;   // expected start of the first header text
+    const char* header;   // expected in the first header text
     const char* error;    // expected part of the error message
     const char* warning;  // expected part of the warning
   };
@@ -45,6 +45,9 @@ TEST(OpenSource, KnownNamesAndErrors) {
       {"demo", true, "MIRA", "", ""},
       {"demo2", true, "KANAL7", "", ""},
       {"t42:" + t42, true, "RECORDED", "", "3 bytes"},
+      {"ts:" + std::string(MIRALUX_SHARED_DATA_DIR) + "/televideo/televideo.ts:577", true,
+       "TELEVIDEO", "", ""},
+      {"ts:/no/such.ts:577", false, "", "/no/such.ts", ""},
       {"none", false, "", "", ""},
       {"t42:/no/such/file.t42", false, "", "/no/such/file.t42", ""},
       {"ts", false, "", "unknown signal source", ""},
@@ -61,10 +64,11 @@ TEST(OpenSource, KnownNamesAndErrors) {
     }
     EXPECT_NE(warning.find(c.warning), std::string::npos) << c.spec << ": " << warning;
     if (source != nullptr) {
-      EXPECT_EQ(FirstHeaderText(*source).rfind(c.header, 0), 0u) << c.spec;
+      EXPECT_NE(FirstHeaderText(*source).find(c.header), std::string::npos) << c.spec;
     }
   }
   EXPECT_TRUE(IsRecordingSpec("t42:x.t42"));
+  EXPECT_TRUE(IsRecordingSpec("ts:x.ts:576"));
   EXPECT_FALSE(IsRecordingSpec("demo"));
 }
 
