@@ -172,6 +172,8 @@ void ShowMenu(Program& p, uint16_t x, uint16_t y, uint16_t height, uint16_t line
 }
 
 void DrawScrollMarks(Program& p, const MenuRecord& m) {
+  // Without a visible line the marks would land on the frame's corners.
+  if (m.visible <= 0) return;
   const int left = m.x - 1, right = m.x + m.width;
   const uint8_t up = m.top > 0 ? 0x18 : m.sideCharacter;
   PutChar(p, left, m.y, up);

@@ -111,7 +111,10 @@ void CheckIoResult(Program& p, int ioResult) {
   p.machine.LoadRomFont();
   char number[16];
   std::snprintf(number, sizeof number, "%3d", ioResult);
-  p.machine.ConsoleWrite(std::string("Dateifehler : ") + number + "\a\r\n", p.ui.ConsoleAttribute);
+  p.machine.ConsoleWrite(std::string("Dateifehler : ") + number, p.ui.ConsoleAttribute);
+  // The console sounds the bell character rather than showing it.
+  p.machine.Tone(800, 200);
+  p.machine.ConsoleWrite("\r\n", p.ui.ConsoleAttribute);
   p.machine.Terminate(1);
 }
 
