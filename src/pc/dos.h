@@ -5,9 +5,12 @@
 //
 // Names: `\` or `/` separate folders, "C:" may lead, names match without
 // regard to case (the real host name is looked up in its folder), "." and ".."
-// work but never climb above the drive's root (error 5). A name with more than
-// one dot, or a part longer than 8.3, is an invalid path component: DOS
-// answers 3 (path not found) for those, and so do we.
+// work but never climb above the drive's root (error 5). Parts longer than 8.3
+// are cut to 8.3, as DOS does. A part with more than one dot, an empty part or
+// a character DOS forbids is an invalid path component: DOS answers 3 (path
+// not found) for those, and so do we. Other drives than C: give 15. The
+// device names LPT1 and PRN (the printer), NUL, CON, AUX, COM1..4, LPT2..3
+// (which swallow output) exist in every folder, with any extension.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,19 @@ enum DosError : uint16_t {
   kDosFileExists = 80,
 };
 
+// The language runtime's I/O results that go beyond the DOS codes, for the
+// program's checks after a file operation (a short block read is 100, a short
+// write 101).
+enum IoResult : uint16_t {
+  kIoDiskReadError = 100,
+  kIoDiskWriteError = 101,
+  kIoFileNotAssigned = 102,
+  kIoFileNotOpen = 103,
+  kIoFileNotOpenForInput = 104,
+  kIoFileNotOpenForOutput = 105,
+  kIoInvalidNumericFormat = 106,
+};
+
 using DosHandle = uint16_t;
 
 enum class DosOpenMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
@@ -59,7 +75,7 @@ inline constexpr uint16_t kDosDevRaw = 0x20;
 
 // One directory entry found by FindFirst/FindNext.
 struct DosDirEntry {
-  std::string name;  // as stored on the host (case kept)
+  std::string name;  // upper case, as DOS reports names
   uint32_t size = 0;
   uint8_t attributes = 0;
 };
@@ -121,8 +137,11 @@ class Dos {
   // The current directory as "C:\FOLDER\SUB" ("C:\" at the root).
   std::string CurrentDirectory() const;
   // Searches one folder for `pattern` (its last part may hold wildcards).
-  // Directories are found only when `attributes` has kDosAttrDirectory.
-  // 2 or 18 when nothing matches, 3 when the folder does not exist.
+  // Directories (with "." and ".." below the root) are found only when
+  // `attributes` has kDosAttrDirectory, hidden and system files only with
+  // their bits. Entries come in name order; host names that are not valid
+  // 8.3 names stay invisible. 18 when nothing matches, 3 when the folder does
+  // not exist.
   uint16_t FindFirst(const std::string& pattern, uint8_t attributes, DosSearch* search);
   uint16_t FindNext(DosSearch* search);
   // Attributes of an existing file or folder (2/3 when missing).
@@ -143,12 +162,12 @@ class Dos {
   struct OpenFile;
   struct Resolved;
 
-  uint16_t Resolve(const std::string& path, Resolved* out) const;
-  uint16_t OpenResolved(const std::string& path, DosOpenMode mode, bool create, bool truncate,
-                        DosHandle* handle);
-  uint16_t NewHandle(DosHandle* handle);
-  OpenFile* File(DosHandle handle);
-  static bool IsPrinterName(const std::string& name);
+  uint16_t Resolve(const std::string& path, bool wildcards, Resolved* out) const;
+  std::filesystem::path FolderPath(const std::vector<std::string>& folders) const;
+  uint16_t OpenPath(const std::string& path, DosOpenMode mode, bool create, bool truncate,
+                    DosHandle* handle);
+  uint16_t Install(std::unique_ptr<OpenFile> file, DosHandle* handle);
+  OpenFile* File(DosHandle handle) const;
 
   std::filesystem::path home_;
   std::vector<std::filesystem::path> resource_dirs_;
