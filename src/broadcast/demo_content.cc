@@ -561,7 +561,7 @@ void KanalFrame(PlanWriter& w, DemoPage& p, DemoSubpage& s, std::string_view tit
 
 void BuildKanal7(DemoPlan& plan) {
   plan.station_name = "KANAL7";
-  plan.header_label = "KANAL7 Txt";
+  plan.header_label = "KANAL7 TV ";
   plan.serial = true;
   PlanWriter w(plan);
   {
