@@ -1,5 +1,9 @@
 #include "host/screen_frame.h"
 
+#include <cstring>
+
+#include "pc/machine.h"
+
 namespace host {
 
 Rgb EgaColour(uint8_t code) {
@@ -16,6 +20,57 @@ std::array<Rgb, 16> StandardTextPalette() {
   std::array<Rgb, 16> palette;
   for (int i = 0; i < 16; ++i) palette[i] = EgaColour(kCodes[i]);
   return palette;
+}
+
+}  // namespace host
+
+namespace host {
+
+ScreenFrame CaptureScreen(pc::Machine& machine) {
+  ScreenFrame frame;
+  pc::Vga& vga = machine.vga();
+  frame.columns = machine.ScreenColumns();
+  frame.cells.resize(frame.columns * ScreenFrame::kRows);
+  for (int row = 0; row < ScreenFrame::kRows; ++row) {
+    for (int column = 0; column < frame.columns; ++column) {
+      frame.cells[row * frame.columns + column] = static_cast<uint16_t>(
+          machine.ScreenChar(column, row) | machine.ScreenAttr(column, row) << 8);
+    }
+  }
+  frame.font.resize(256 * ScreenFrame::kGlyphBytes);
+  for (int code = 0; code < 256; ++code) {
+    std::memcpy(&frame.font[code * ScreenFrame::kGlyphBytes], vga.Glyph(static_cast<uint8_t>(code)),
+                ScreenFrame::kGlyphBytes);
+  }
+  for (int colour = 0; colour < 16; ++colour) {
+    const pc::Rgb rgb = vga.TextColour(colour);
+    frame.palette[colour] = Rgb{rgb.r, rgb.g, rgb.b};
+  }
+  frame.cell_width = vga.CellWidth();
+  // Attribute mode control: bit 3 blink, bit 2 line graphics.
+  frame.blink_enabled = (vga.attribute(0x10) & 0x08) != 0;
+  frame.line_graphics = (vga.attribute(0x10) & 0x04) != 0;
+  frame.cursor_visible = machine.CursorVisible();
+  frame.cursor_column = machine.cursor_column();
+  frame.cursor_row = machine.cursor_row();
+  frame.cursor_start = machine.cursor_start_line() & 0x1F;
+  frame.cursor_end = machine.cursor_end_line() & 0x1F;
+  return frame;
+}
+
+const GlyphMap& MachineGlyphs::Get(pc::Machine& machine) {
+  pc::Vga& vga = machine.vga();
+  if (!valid_ || generation_ != vga.generation()) {
+    uint8_t font[256 * ScreenFrame::kGlyphBytes];
+    for (int code = 0; code < 256; ++code) {
+      std::memcpy(&font[code * ScreenFrame::kGlyphBytes], vga.Glyph(static_cast<uint8_t>(code)),
+                  ScreenFrame::kGlyphBytes);
+    }
+    map_ = BuildGlyphMap(font, ScreenFrame::kGlyphBytes, pc::Machine::RomFont());
+    generation_ = vga.generation();
+    valid_ = true;
+  }
+  return map_;
 }
 
 }  // namespace host

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/glyphs.h"
+
 namespace host {
 
 struct Rgb {
@@ -46,5 +48,28 @@ std::array<Rgb, 16> StandardTextPalette();
 // The RGB a 6-bit EGA colour code shows (bits 0..2 blue, green, red at two
 // thirds, bits 3..5 the same at one third), as the default DAC has it.
 Rgb EgaColour(uint8_t code);
+
+}  // namespace host
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+// The picture of the machine's screen as it is now.
+ScreenFrame CaptureScreen(pc::Machine& machine);
+
+// The glyph map of the machine's loaded font, rebuilt only when the adapter
+// reports a change.
+class MachineGlyphs {
+ public:
+  const GlyphMap& Get(pc::Machine& machine);
+
+ private:
+  bool valid_ = false;
+  uint64_t generation_ = 0;
+  GlyphMap map_;
+};
 
 }  // namespace host

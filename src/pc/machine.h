@@ -131,6 +131,9 @@ class Machine {
   uint8_t cursor_row() const { return cursor_row_; }
   // Cursor is hidden when the start line has bit 5 set (or start > end).
   bool CursorVisible() const;
+  // Scan lines of the cursor shape as last set (for the front ends).
+  uint8_t cursor_start_line() const { return cursor_start_; }
+  uint8_t cursor_end_line() const { return cursor_end_; }
   // "Load the built-in 8x16 character set" into font block 0.
   void LoadRomFont();
   Vga& vga() { return vga_; }
