@@ -654,7 +654,7 @@ DemoPlan BuildDemoPlan(DemoStation which) {
   return plan;
 }
 
-const char* DemoStationSpec(DemoStation which) {
+const char* DemoSignalName(DemoStation which) {
   return which == DemoStation::kDemo2 ? "demo2" : "demo";
 }
 

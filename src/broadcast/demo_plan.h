@@ -59,6 +59,6 @@ struct DemoPlan {
 DemoPlan BuildDemoPlan(DemoStation which);
 
 // Name of a station for messages and the source factory: "demo", "demo2".
-const char* DemoStationSpec(DemoStation which);
+const char* DemoSignalName(DemoStation which);
 
 }  // namespace broadcast

@@ -323,8 +323,8 @@ TEST(DemoService, EveryPageAndSubpageArrivesAsSentWithinACycle) {
     }
     // A real service takes tens of seconds for everything, not a moment
     // and not minutes.
-    EXPECT_GT(cycle, 10.0) << DemoStationSpec(which);
-    EXPECT_LT(cycle, 60.0) << DemoStationSpec(which);
+    EXPECT_GT(cycle, 10.0) << DemoSignalName(which);
+    EXPECT_LT(cycle, 60.0) << DemoSignalName(which);
   }
 }
 

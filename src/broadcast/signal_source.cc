@@ -14,33 +14,33 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 }  // namespace
 
-std::unique_ptr<PacketSource> OpenSource(const std::string& spec, TimeOfDayFn time_of_day,
+std::unique_ptr<PacketSource> OpenSource(const std::string& signal, TimeOfDayFn time_of_day,
                                          std::string* error, std::string* warning) {
   error->clear();
-  if (spec == "none") return nullptr;
-  if (spec == "demo")
+  if (signal == "none") return nullptr;
+  if (signal == "demo")
     return std::make_unique<DemoService>(DemoStation::kDemo, std::move(time_of_day));
-  if (spec == "demo2") {
+  if (signal == "demo2") {
     return std::make_unique<DemoService>(DemoStation::kDemo2, std::move(time_of_day));
   }
-  if (StartsWith(spec, "t42:")) {
-    auto source = T42Source::Open(spec.substr(4), error);
+  if (StartsWith(signal, "t42:")) {
+    auto source = T42Source::Open(signal.substr(4), error);
     if (source != nullptr && warning != nullptr) *warning = source->warning();
     return source;
   }
-  if (StartsWith(spec, "ts:")) {
+  if (StartsWith(signal, "ts:")) {
     std::string path;
     int pid = -1;
-    SplitTsSpec(spec.substr(3), &path, &pid);
+    SplitTsSignal(signal.substr(3), &path, &pid);
     return TsSource::Open(path, pid, error);
   }
   *error =
-      "unknown signal source \"" + spec + "\" (use demo, demo2, t42:FILE, ts:FILE[:PID] or none)";
+      "unknown signal source \"" + signal + "\" (use demo, demo2, t42:FILE, ts:FILE[:PID] or none)";
   return nullptr;
 }
 
-bool IsRecordingSpec(const std::string& spec) {
-  return StartsWith(spec, "t42:") || StartsWith(spec, "ts:");
+bool IsRecordedSignal(const std::string& signal) {
+  return StartsWith(signal, "t42:") || StartsWith(signal, "ts:");
 }
 
 long RecordT42(PacketSource& source, const std::string& path, double seconds, std::string* error,
@@ -65,14 +65,14 @@ long RecordT42(PacketSource& source, const std::string& path, double seconds, st
   return written;
 }
 
-long RecordSignal(const std::string& spec, const std::string& path, double seconds,
+long RecordSignal(const std::string& signal, const std::string& path, double seconds,
                   double start_time_of_day, std::string* error, int packets_per_second) {
   long sent = 0;
   const double rate = packets_per_second > 0 ? packets_per_second : 800;
   auto clock = [&sent, start_time_of_day, rate] { return start_time_of_day + sent / rate; };
-  std::unique_ptr<PacketSource> source = OpenSource(spec, clock, error);
+  std::unique_ptr<PacketSource> source = OpenSource(signal, clock, error);
   if (source == nullptr) {
-    if (error->empty()) *error = "the signal \"" + spec + "\" carries no teletext";
+    if (error->empty()) *error = "the signal \"" + signal + "\" carries no teletext";
     return -1;
   }
   // Count packets as they are taken so the clock follows them.

@@ -13,15 +13,15 @@
 
 namespace broadcast {
 
-// Opens the signal `spec`. "none" gives a null source and no error (a lost
+// Opens the signal named `signal`. "none" gives a null source and no error (a lost
 // signal, for Transmitter::Tune). Any failure gives null and an error
 // message; a note about the source (e.g. ignored trailing bytes of a
 // recording) goes to `warning` when given.
-std::unique_ptr<PacketSource> OpenSource(const std::string& spec, TimeOfDayFn time_of_day,
+std::unique_ptr<PacketSource> OpenSource(const std::string& signal, TimeOfDayFn time_of_day,
                                          std::string* error, std::string* warning = nullptr);
 
 // Whether the signal is a recording, which a receiver would loop.
-bool IsRecordingSpec(const std::string& spec);
+bool IsRecordedSignal(const std::string& signal);
 
 // Writes `seconds` of `source` (at `packets_per_second`) to `path` as plain
 // T42 packets, fewer if the source ends first. Returns the number of packets
@@ -29,10 +29,10 @@ bool IsRecordingSpec(const std::string& spec);
 long RecordT42(PacketSource& source, const std::string& path, double seconds, std::string* error,
                int packets_per_second = 800);
 
-// Opens `spec` with a clock that starts at `start_time_of_day` and runs with
+// Opens the signal named `signal` with a clock that starts at `start_time_of_day` and runs with
 // the packets, and records `seconds` of it (see RecordT42). The clock in the
 // headers of a recorded demo broadcast therefore advances in step.
-long RecordSignal(const std::string& spec, const std::string& path, double seconds,
+long RecordSignal(const std::string& signal, const std::string& path, double seconds,
                   double start_time_of_day, std::string* error, int packets_per_second = 800);
 
 }  // namespace broadcast

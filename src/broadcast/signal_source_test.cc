@@ -35,7 +35,7 @@ TEST(OpenSource, KnownNamesAndErrors) {
     out.write("xyz", 3);  // a torn last packet
   }
   struct Case {
-    std::string spec;
+    std::string signal;
     bool source;
     const char* header;   // expected in the first header text
     const char* error;    // expected part of the error message
@@ -56,20 +56,20 @@ TEST(OpenSource, KnownNamesAndErrors) {
   for (const Case& c : cases) {
     std::string error = "stale", warning;
     auto source = OpenSource(
-        c.spec, [] { return 0.0; }, &error, &warning);
-    EXPECT_EQ(source != nullptr, c.source) << c.spec;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.spec << ": " << error;
+        c.signal, [] { return 0.0; }, &error, &warning);
+    EXPECT_EQ(source != nullptr, c.source) << c.signal;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.signal << ": " << error;
     if (*c.error == '\0') {
-      EXPECT_TRUE(error.empty()) << c.spec << ": " << error;
+      EXPECT_TRUE(error.empty()) << c.signal << ": " << error;
     }
-    EXPECT_NE(warning.find(c.warning), std::string::npos) << c.spec << ": " << warning;
+    EXPECT_NE(warning.find(c.warning), std::string::npos) << c.signal << ": " << warning;
     if (source != nullptr) {
-      EXPECT_NE(FirstHeaderText(*source).find(c.header), std::string::npos) << c.spec;
+      EXPECT_NE(FirstHeaderText(*source).find(c.header), std::string::npos) << c.signal;
     }
   }
-  EXPECT_TRUE(IsRecordingSpec("t42:x.t42"));
-  EXPECT_TRUE(IsRecordingSpec("ts:x.ts:576"));
-  EXPECT_FALSE(IsRecordingSpec("demo"));
+  EXPECT_TRUE(IsRecordedSignal("t42:x.t42"));
+  EXPECT_TRUE(IsRecordedSignal("ts:x.ts:576"));
+  EXPECT_FALSE(IsRecordedSignal("demo"));
 }
 
 TEST(RecordSignal, RecordsTheDemoWithItsClockRunning) {
@@ -116,7 +116,7 @@ TEST(RecordSignal, StopsAtTheEndOfARecordingAndReportsFailures) {
   EXPECT_EQ(bytes_a, bytes_b);
 
   struct Case {
-    std::string spec, path;
+    std::string signal, path;
     const char* error;
   };
   const Case cases[] = {
@@ -126,8 +126,8 @@ TEST(RecordSignal, StopsAtTheEndOfARecordingAndReportsFailures) {
   };
   for (const Case& c : cases) {
     error.clear();
-    EXPECT_EQ(RecordSignal(c.spec, c.path, 1.0, 0, &error), -1) << c.spec;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.spec << ": " << error;
+    EXPECT_EQ(RecordSignal(c.signal, c.path, 1.0, 0, &error), -1) << c.signal;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.signal << ": " << error;
   }
 }
 

@@ -126,14 +126,14 @@ int FindTeletextPid(const std::vector<uint8_t>& data, int stride) {
 
 }  // namespace
 
-void SplitTsSpec(const std::string& spec, std::string* path, int* pid) {
-  *path = spec;
+void SplitTsSignal(const std::string& signal, std::string* path, int* pid) {
+  *path = signal;
   *pid = -1;
-  const size_t colon = spec.rfind(':');
-  if (colon == std::string::npos || colon + 1 == spec.size()) return;
-  const std::string tail = spec.substr(colon + 1);
+  const size_t colon = signal.rfind(':');
+  if (colon == std::string::npos || colon + 1 == signal.size()) return;
+  const std::string tail = signal.substr(colon + 1);
   if (tail.size() > 4 || tail.find_first_not_of("0123456789") != std::string::npos) return;
-  *path = spec.substr(0, colon);
+  *path = signal.substr(0, colon);
   *pid = std::stoi(tail);
 }
 

@@ -47,7 +47,7 @@ class TsSource : public PacketSource {
 };
 
 // Splits "FILE[:PID]" (the part after "ts:"); pid is -1 when not given.
-void SplitTsSpec(const std::string& spec, std::string* path, int* pid);
+void SplitTsSignal(const std::string& signal, std::string* path, int* pid);
 
 // Extracts the teletext lines of one PES packet (from its 00 00 01 start
 // code on) and appends them as T42 packets.

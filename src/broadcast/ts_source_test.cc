@@ -56,7 +56,7 @@ TEST(TsSource, FindsATeletextPidFromTheProgrammeTables) {
 
 TEST(TsSource, SpecSplitsOffANumericPid) {
   struct Case {
-    const char* spec;
+    const char* signal;
     const char* path;
     int pid;
   };
@@ -70,9 +70,9 @@ TEST(TsSource, SpecSplitsOffANumericPid) {
   for (const Case& c : cases) {
     std::string path;
     int pid = 0;
-    SplitTsSpec(c.spec, &path, &pid);
-    EXPECT_EQ(path, c.path) << c.spec;
-    EXPECT_EQ(pid, c.pid) << c.spec;
+    SplitTsSignal(c.signal, &path, &pid);
+    EXPECT_EQ(path, c.path) << c.signal;
+    EXPECT_EQ(pid, c.pid) << c.signal;
   }
 }
 
