@@ -41,4 +41,11 @@ void DecodeMptImage(AcquisitionState& acquisition, const PageImage& image);
 void DecodeAitImage(AcquisitionState& acquisition, const PageImage& image, int k,
                     const std::array<uint8_t, 256>& text_chars);
 
+// The program's operations on work image 0, which holds the table page just
+// read. DecodeBtt also sorts the kinds into the scan lists; DecodeAit also
+// rewrites the station's title list file.
+void DecodeBtt(Program& p);
+void DecodeMpt(Program& p);
+void DecodeAit(Program& p, int k);
+
 }  // namespace miralux

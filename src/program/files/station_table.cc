@@ -3,13 +3,19 @@
 #include <algorithm>
 
 #include "program/driver/page_number.h"
+#include "program/files/text_lines.h"
+#include "program/program.h"
 #include "program/setup/setup_file.h"
+#include "program/ui/menus.h"
+#include "program/ui/texts.h"
+#include "program/ui/windows.h"
 
 namespace miralux {
 namespace {
 
 constexpr size_t kNameLength = 6;
 constexpr uint16_t kLastListPage = 0x8FE;
+constexpr char kStationTableFile[] = "Sender.tab";
 
 // Names that sort at or below "000" (empty, digits only up to 000, a leading
 // blank or punctuation) are not station names.
@@ -86,6 +92,60 @@ std::vector<std::string> StationListLines(std::vector<std::string> entries) {
   }
   lines.emplace_back();
   return lines;
+}
+
+void StationTableLoad(Program& p) {
+  pc::Dos& dos = p.machine.dos();
+  std::vector<std::string> lines;
+  if (ReadTextLines(dos, kStationTableFile, lines) != pc::kDosOk) {
+    // First run: the default table, on disk when the folder allows it.
+    lines = DefaultStationTableLines();
+    WriteTextLines(dos, kStationTableFile, lines);
+  }
+  ParseStationTable(lines, p.files.StationTable);
+}
+
+void StationTableSave(Program& p) {
+  WriteTextLines(p.machine.dos(), kStationTableFile, StationTableLines(p.files.StationTable));
+}
+
+void StationListLoad(Program& p, const std::string& name, bool enabled, bool& loaded,
+                     PageTable& list) {
+  list.fill(0);
+  loaded = false;
+  bool& covered = p.display.PageCovered;
+  const bool was_covered = covered;
+  // The boxes below would lie over the page in 40-column mode.
+  covered = covered || p.machine.VideoMode() == 1;
+  if (!enabled) {
+    list.fill(1);
+  } else if (IsStationName(name)) {
+    std::vector<std::string> lines;
+    if (ReadTextLines(p.machine.dos(), name + ".stb", lines) != pc::kDosOk) {
+      ShowMessage(p, 46, 12, 10);
+      list.fill(1);
+    } else {
+      MarkListedPages(lines, list);
+      loaded = true;
+    }
+  } else {
+    list.fill(1);
+    WindowHandle box = OpenNoticeBox(p, 52, 4, MenuText(p, 300), name);
+    ShowMessage(p, 46, 12, 9);
+    CloseWindow(p, box);
+  }
+  covered = was_covered;
+}
+
+void StationListRead(Program& p, const std::string& name, std::vector<std::string>& entries) {
+  std::vector<std::string> lines;
+  ReadTextLines(p.machine.dos(), name + ".stb", lines);
+  entries = StationListEntries(lines);
+}
+
+void StationListSave(Program& p, const std::string& name,
+                     const std::vector<std::string>& entries) {
+  WriteTextLines(p.machine.dos(), name + ".stb", StationListLines(entries));
 }
 
 }  // namespace miralux

@@ -37,4 +37,21 @@ std::vector<std::string> StationListEntries(const std::vector<std::string>& line
 // blanks, then an empty line.
 std::vector<std::string> StationListLines(std::vector<std::string> entries);
 
+// Reads "Sender.tab" into StationTable, writing the default file first when
+// there is none.
+void StationTableLoad(Program& p);
+// Writes StationTable to "Sender.tab" (used records only).
+void StationTableSave(Program& p);
+// Fills `list` for station `name`: all pages when `enabled` is false or the
+// list cannot be read (with a message), the listed pages otherwise; `loaded`
+// tells whether a list file was read.
+void StationListLoad(Program& p, const std::string& name, bool enabled, bool& loaded,
+                     PageTable& list);
+// The list file of `name` as up to 256 entries for editing (empty when there
+// is none).
+void StationListRead(Program& p, const std::string& name, std::vector<std::string>& entries);
+// Writes the edited entries as the list file of `name`; nothing is written
+// when the file cannot be created.
+void StationListSave(Program& p, const std::string& name, const std::vector<std::string>& entries);
+
 }  // namespace miralux

@@ -2,9 +2,14 @@
 
 #include <limits>
 
+#include "program/files/text_lines.h"
+#include "program/program.h"
+#include "program/ui/texts.h"
+
 namespace miralux {
 namespace {
 
+constexpr char kSetupFile[] = "setup.vtx";
 constexpr size_t kMaxLineLength = 255;
 constexpr uint16_t kLowestMaxSubpages = 12;
 // The page memory records hold 60 received flags.
@@ -144,6 +149,32 @@ std::vector<std::string> SetupFileLines(const Settings& s) {
     lines.push_back(Bool(line->inverted));
   }
   return lines;
+}
+
+void LoadSetup(Program& p) {
+  pc::Dos& dos = p.machine.dos();
+  Settings& s = p.settings;
+  std::vector<std::string> lines;
+  if (ReadTextLines(dos, kSetupFile, lines) != pc::kDosOk) {
+    s = Settings{};
+    s.SetupMissing = true;
+    s.PageFileDirectory = dos.CurrentDirectory();
+    SaveSetup(p);
+  } else {
+    s.SetupMissing = false;
+    ApplySetupLines(lines, s);
+    const std::string current = dos.CurrentDirectory();
+    if (dos.ChangeDirectory(s.PageFileDirectory) != pc::kDosOk) s.PageFileDirectory = current;
+    dos.ChangeDirectory(current);
+  }
+  s.AlarmEnabled = s.SignalAlarmSeconds > 0;
+}
+
+void SaveSetup(Program& p) {
+  if (WriteTextLines(p.machine.dos(), kSetupFile, SetupFileLines(p.settings)) != pc::kDosOk) {
+    ShowError(p, 46, 8, 10);
+    p.machine.Terminate(1);
+  }
 }
 
 }  // namespace miralux

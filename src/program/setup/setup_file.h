@@ -27,4 +27,12 @@ void ApplySetupLines(const std::vector<std::string>& lines, Settings& settings);
 // The 30 lines that SaveSetup writes.
 std::vector<std::string> SetupFileLines(const Settings& settings);
 
+// Reads "setup.vtx" into the settings, or on a first run (no file) sets the
+// defaults with the current directory as page file directory and writes
+// them. A page file directory that no longer exists becomes the current one.
+void LoadSetup(Program& p);
+// Writes "setup.vtx" from the settings; ends the program (exit code 1) after
+// an error box when the file cannot be written. The old file stays intact.
+void SaveSetup(Program& p);
+
 }  // namespace miralux

@@ -1,0 +1,29 @@
+// The TOP decoding operations of the acquisition poll, on work image 0.
+#include "program/acquisition/title_list.h"
+#include "program/acquisition/top_tables.h"
+#include "program/display/char_tables.h"
+#include "program/program.h"
+
+namespace miralux {
+
+// Sorts the page kinds into the single and multi-page scan lists.
+void ClassifyPageTypes(Program& p);
+
+void DecodeBtt(Program& p) {
+  if (p.acquisition.WorkImages.empty()) return;
+  DecodeBttImage(p.acquisition, p.acquisition.WorkImages[0]);
+  ClassifyPageTypes(p);
+}
+
+void DecodeMpt(Program& p) {
+  if (p.acquisition.WorkImages.empty()) return;
+  DecodeMptImage(p.acquisition, p.acquisition.WorkImages[0]);
+}
+
+void DecodeAit(Program& p, int k) {
+  if (p.acquisition.WorkImages.empty() || k < 1 || k > kAitPageCount) return;
+  DecodeAitImage(p.acquisition, p.acquisition.WorkImages[0], k, TextCharTable);
+  TitleListSave(p);
+}
+
+}  // namespace miralux
