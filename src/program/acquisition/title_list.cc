@@ -46,8 +46,7 @@ void TitleListSave(Program& p) {
 std::vector<TitleEntry> TitleListRead(Program& p, const std::string& station) {
   pc::Dos& dos = p.machine.dos();
   pc::DosHandle handle = 0;
-  if (dos.Open(TitleListPath(p.settings, station), pc::DosOpenMode::kRead, &handle) !=
-      pc::kDosOk) {
+  if (dos.Open(TitleListPath(p.settings, station), pc::DosOpenMode::kRead, &handle) != pc::kDosOk) {
     return {};
   }
   std::vector<uint8_t> bytes(size_t{kTitleEntryCount} * kTitleEntrySize);

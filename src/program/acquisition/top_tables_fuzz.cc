@@ -20,9 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeMptImage(a, image);
   DecodeAitImage(a, image, 1 + selector % 5, TextCharTable);
 
-  auto bad_page = [](const PageNumber& p) {
-    return p.size() != 3 && p != "  " && !p.empty();
-  };
+  auto bad_page = [](const PageNumber& p) { return p.size() != 3 && p != "  " && !p.empty(); };
   if (bad_page(a.MptPage)) __builtin_trap();
   for (int k = 1; k <= kAitPageCount; ++k) {
     if (bad_page(a.AitPages[k])) __builtin_trap();

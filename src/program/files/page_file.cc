@@ -28,7 +28,8 @@ std::string PageFileFolder(const Settings& settings, char magazine) {
 
 std::string StationFileName(const std::string& station) {
   std::string name = station;
-  std::replace_if(name.begin(), name.end(), [](char c) { return c == '.' || c == ' '; }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '.' || c == ' '; }, '_');
   return name;
 }
 
@@ -66,8 +67,8 @@ void PageFileSave(Program& p, int k, const PageNumber& page, uint16_t n) {
   if (error != pc::kDosOk) ReportSaveError(p);
 }
 
-void PageFileLoad(Program& p, const PageNumber& page, const std::string& station,
-                  PageStore& buffer, uint16_t& count) {
+void PageFileLoad(Program& p, const PageNumber& page, const std::string& station, PageStore& buffer,
+                  uint16_t& count) {
   count = 0;
   if (page.size() != 3) return;
   pc::Dos& dos = p.machine.dos();
@@ -79,8 +80,8 @@ void PageFileLoad(Program& p, const PageNumber& page, const std::string& station
   uint32_t size = 0;
   if (dos.Size(handle, &size) == pc::kDosOk) {
     // Bytes of an incomplete last record are ignored.
-    const uint32_t records = std::min<uint32_t>(
-        {size / kPageImageSize, p.acquisition.SubpageCapacity, buffer.size()});
+    const uint32_t records =
+        std::min<uint32_t>({size / kPageImageSize, p.acquisition.SubpageCapacity, buffer.size()});
     uint32_t read = 0;
     if (records > 0 &&
         dos.Read(handle, buffer.data(), records * kPageImageSize, &read) == pc::kDosOk) {

@@ -32,8 +32,8 @@ void PageFileSave(Program& p, int k, const PageNumber& page, uint16_t n);
 // Reads the page file of `page` and `station` into `buffer`, at most
 // SubpageCapacity (and the buffer's size) records; count = records read, 0
 // when there is no such file (the buffer is then unchanged).
-void PageFileLoad(Program& p, const PageNumber& page, const std::string& station,
-                  PageStore& buffer, uint16_t& count);
+void PageFileLoad(Program& p, const PageNumber& page, const std::string& station, PageStore& buffer,
+                  uint16_t& count);
 
 // Deletes, in TELE1..TELE8, every file matching the station's file name +
 // "??.vtx" ("*" = every station; "" = the pages saved without a station, and

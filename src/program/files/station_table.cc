@@ -143,8 +143,7 @@ void StationListRead(Program& p, const std::string& name, std::vector<std::strin
   entries = StationListEntries(lines);
 }
 
-void StationListSave(Program& p, const std::string& name,
-                     const std::vector<std::string>& entries) {
+void StationListSave(Program& p, const std::string& name, const std::vector<std::string>& entries) {
   WriteTextLines(p.machine.dos(), name + ".stb", StationListLines(entries));
 }
 
