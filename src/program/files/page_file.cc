@@ -9,8 +9,6 @@
 namespace miralux {
 namespace {
 
-constexpr int kSaveErrorText = 20;
-
 bool IsSavablePage(const PageNumber& page) {
   if (page.size() != 3 || page[0] < '1' || page[0] > '8') return false;
   auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
@@ -48,7 +46,7 @@ void ReportSaveError(Program& p) {
   // Set first: the box waits for a key, and the acquisition that runs
   // meanwhile may fail to save again.
   p.files.SaveErrorReported = true;
-  ShowError(p, 46, 8, kSaveErrorText);
+  ShowError(p, 46, 8, 20);  // a page could not be saved
 }
 
 void PageFileSave(Program& p, int k, const PageNumber& page, uint16_t n) {
