@@ -68,7 +68,7 @@ TEST_F(ResourceTest, MalformedLinesAreSkipped) {
   file += "25 never settable\r\n";
   file += "-1 negative\r\n";
   file += "junk line\r\n";
-  file += std::string("6\x00\x01\xFFjunk", 9) + "\r\n";
+  file += std::string("6\x00\x01\xFFjunk", 8) + "\r\n";
   file += "\r\n\r\n";
   file += "7 unix line\n";
   file += "8 no final newline";
