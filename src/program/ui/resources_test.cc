@@ -59,8 +59,8 @@ TEST_F(ResourceTest, ACopyInTheCurrentFolderWins) {
 TEST_F(ResourceTest, MalformedLinesAreSkipped) {
   std::string file;
   file += "0 Title\r\n";
-  file += "1\r\n";                                // only a number
-  file += "2 \r\n";                               // sets entry 2 to empty
+  file += "1\r\n";   // only a number
+  file += "2 \r\n";  // sets entry 2 to empty
   file += "3  two blanks\r\n";
   file += "4 " + std::string(300, 'x') + "\r\n";  // over-long: cut to 40
   file += "5 first\r\n5 second\r\n";              // the later line wins

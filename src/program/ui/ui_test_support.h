@@ -48,8 +48,7 @@ class UiFixture : public ::testing::Test {
     config.resource_dirs = {std::filesystem::path(MIRALUX_SOURCE_DIR) / "data" / language};
     machine_ = std::make_unique<pc::Machine>(config);
     program_ = std::make_unique<Program>(*machine_);
-    ResetToolkit(p());
-    LoadWindowTextsFromHost(language);
+    ToolkitInit(p());
     p().ui.IdleHook = [this] { Idle(); };
   }
   ~UiFixture() override {
@@ -116,17 +115,6 @@ class UiFixture : public ::testing::Test {
   }
 
  private:
-  void LoadWindowTextsFromHost(const std::string& language) {
-    std::ifstream in(std::filesystem::path(MIRALUX_SOURCE_DIR) / "data" / language /
-                     "Maintext.win");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const NumberedLine entry = ReadNumberedLine(line);
-      if (entry.number >= 0 && entry.number < 20) p().ui.WindowTexts[entry.number] = entry.text;
-    }
-  }
-
   struct Step {
     uint16_t key;
     std::function<void()> check;
