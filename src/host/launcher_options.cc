@@ -1,0 +1,204 @@
+#include "host/launcher_options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool ValidSourceName(const std::string& s) {
+  if (s == "demo" || s == "demo2" || s == "none") return true;
+  if (StartsWith(s, "t42:")) return s.size() > 4;
+  if (StartsWith(s, "ts:")) return s.size() > 3;
+  return false;
+}
+
+bool ParseCount(const std::string& text, uint64_t& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParsePositiveSeconds(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0;
+}
+
+}  // namespace
+
+std::string LaunchUsage() {
+  return "Usage: miralux [options]\n"
+         "\n"
+         "Runs the Miralux teletext decoder program on an emulated PC with a decoder\n"
+         "board that receives a teletext signal. The options set up that PC and the\n"
+         "signal; the program itself is set up in its own setup dialog.\n"
+         "\n"
+         "Signal and board:\n"
+         "  --source NAME        demo (default), demo2, t42:FILE, ts:FILE[:PID] or none\n"
+         "  --loop               start a recording again when it ends\n"
+         "  --board SPEC         where the board sits: lpt2 (default), lpt1, lpt3,\n"
+         "                       elv[:PORT], qz[:PORT], port[:SDAOUT,SCLOUT,SDAIN], none\n"
+         "PC:\n"
+         "  --home DIR           drive C: and the program's folder (default: miralux in\n"
+         "                       $XDG_DATA_HOME or ~/.local/share, made on first use)\n"
+         "  --lang de|en         language of the program's texts (default: from the\n"
+         "                       locale, German for de_*, otherwise English)\n"
+         "  --printer TARGET     where LPT1 prints: a file, or '|COMMAND' to pipe each\n"
+         "                       job to a command (default: lpt1.prn in the home folder)\n"
+         "  --free-memory BYTES  conventional memory left for the program (default 430080)\n"
+         "Running:\n"
+         "  --headless --script FILE\n"
+         "                       run without a terminal, in virtual time, driven by a\n"
+         "                       script: wait SECONDS, wait-for \"TEXT\" [SECONDS],\n"
+         "                       type CHARS, key NAME..., screen [FILE], png FILE,\n"
+         "                       tune SOURCE, silence; # starts a comment\n"
+         "  --png FILE           write a picture of the screen at the end of the run\n"
+         "  --record FILE --seconds N\n"
+         "                       write N seconds of the signal to FILE as T42 packets\n"
+         "                       and exit, without running the program\n"
+         "  --help, --version\n"
+         "\n"
+         "Exit status: the program's own (0 after quitting), 2 for a bad command line,\n"
+         "3 when a script's wait-for timed out.\n";
+}
+
+bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& options,
+                        std::string& error) {
+  error.clear();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    // Options with a value take it from "--opt=value" or from the next word.
+    std::string name = a, value;
+    bool has_value = false;
+    if (StartsWith(a, "--")) {
+      size_t eq = a.find('=');
+      if (eq != std::string::npos) {
+        name = a.substr(0, eq);
+        value = a.substr(eq + 1);
+        has_value = true;
+      }
+    }
+    auto take_value = [&]() -> bool {
+      if (has_value) return true;
+      if (i + 1 >= args.size()) {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    auto flag = [&](bool& target) -> bool {
+      if (has_value) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      target = true;
+      return true;
+    };
+
+    if (name == "--help" || name == "-h") {
+      if (!flag(options.help)) return false;
+    } else if (name == "--version") {
+      if (!flag(options.version)) return false;
+    } else if (name == "--loop") {
+      if (!flag(options.loop)) return false;
+    } else if (name == "--headless") {
+      if (!flag(options.headless)) return false;
+    } else if (name == "--source") {
+      if (!take_value()) return false;
+      if (!ValidSourceName(value)) {
+        error =
+            "unknown signal \"" + value + "\" (use demo, demo2, t42:FILE, ts:FILE[:PID] or none)";
+        return false;
+      }
+      options.source = value;
+    } else if (name == "--board") {
+      if (!take_value()) return false;
+      std::string why;
+      if (!board::ParseBoardSpec(value, options.board, why)) {
+        error = "bad --board \"" + value + "\": " + why;
+        return false;
+      }
+      options.board_text = value;
+    } else if (name == "--home") {
+      if (!take_value()) return false;
+      if (value.empty()) {
+        error = "--home needs a folder";
+        return false;
+      }
+      options.home = value;
+    } else if (name == "--lang") {
+      if (!take_value()) return false;
+      if (value != "de" && value != "en") {
+        error = "unknown language \"" + value + "\" (use de or en)";
+        return false;
+      }
+      options.lang = value;
+    } else if (name == "--printer") {
+      if (!take_value()) return false;
+      if (value.empty() || value == "|") {
+        error = "--printer needs a file or '|COMMAND'";
+        return false;
+      }
+      options.printer = value;
+    } else if (name == "--free-memory") {
+      if (!take_value()) return false;
+      uint64_t bytes = 0;
+      // The program runs below 640 KB, in real mode.
+      if (!ParseCount(value, bytes) || bytes > 640 * 1024) {
+        error = "--free-memory needs a number of bytes from 0 to 655360, not \"" + value + "\"";
+        return false;
+      }
+      options.free_memory = static_cast<uint32_t>(bytes);
+    } else if (name == "--script" || name == "--png" || name == "--record") {
+      if (!take_value()) return false;
+      if (value.empty()) {
+        error = name + " needs a file name";
+        return false;
+      }
+      (name == "--script" ? options.script
+       : name == "--png"  ? options.png
+                          : options.record) = value;
+    } else if (name == "--seconds") {
+      if (!take_value()) return false;
+      double s = 0;
+      if (!ParsePositiveSeconds(value, s)) {
+        error = "--seconds needs a positive number, not \"" + value + "\"";
+        return false;
+      }
+      options.seconds = s;
+    } else {
+      error = "unknown option \"" + a + "\" (see miralux --help)";
+      return false;
+    }
+  }
+
+  if (options.help || options.version) return true;
+  if (!options.record.empty() && !options.seconds) {
+    error = "--record needs --seconds N";
+    return false;
+  }
+  if (options.seconds && options.record.empty()) {
+    error = "--seconds goes with --record FILE";
+    return false;
+  }
+  if (!options.record.empty() && (options.headless || !options.script.empty())) {
+    error = "--record runs no program; leave out --headless and --script";
+    return false;
+  }
+  if (options.headless && options.script.empty()) {
+    error = "--headless needs --script FILE";
+    return false;
+  }
+  if (!options.script.empty() && !options.headless) {
+    error = "--script runs only with --headless";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// The launcher's command line. The options set up the emulated PC and the
+// signal it receives; the teletext program itself takes no options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board_spec.h"
+
+namespace host {
+
+// Exit status for a bad command line (one line of explanation on stderr).
+inline constexpr int kUsageError = 2;
+
+struct LaunchOptions {
+  bool help = false;
+  bool version = false;
+
+  // Signal: "demo", "demo2", "t42:FILE", "ts:FILE[:PID]" or "none".
+  std::string source = "demo";
+  bool loop = false;  // start a recording again at its end
+  std::string board_text = "lpt2";
+  board::BoardSpec board;
+
+  // Empty: the default home folder (see DefaultHomeFolder).
+  std::string home;
+  // "de" or "en"; empty: from the host locale.
+  std::string lang;
+  // Spool file or "|command"; empty: lpt1.prn in the home folder.
+  std::string printer;
+  std::optional<uint32_t> free_memory;
+
+  bool headless = false;
+  std::string script;
+  std::string png;  // screenshot at the end of the run
+
+  // Record the signal instead of running the program.
+  std::string record;
+  std::optional<double> seconds;
+};
+
+// Fills `options` from the arguments (without the program name). False with
+// one line of explanation in `error` for an unknown option, a missing or bad
+// value, or options that do not go together.
+bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& options,
+                        std::string& error);
+
+// The text of --help.
+std::string LaunchUsage();
+
+}  // namespace host
