@@ -2,7 +2,6 @@
 // program runs headless in virtual time, keys go into the BIOS buffer, and
 // the checks read the screen text.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,8 +26,8 @@ namespace fs = std::filesystem;
 class UiSessionTest : public ::testing::Test {
  protected:
   UiSessionTest() {
-    home_ = fs::temp_directory_path() / ("miralux-ui-e2e-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
+    home_ = fs::temp_directory_path() /
+            ("miralux-ui-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     fs::create_directories(home_);
   }
   ~UiSessionTest() override {
@@ -222,7 +221,8 @@ TEST_F(UiSessionTest, HelpOfThirtyLinesInTwelveRows) {
 TEST_F(UiSessionTest, MissingResourceFileEndsWithExitCodeOne) {
   const fs::path set = home_ / "set";
   fs::create_directories(set);
-  fs::copy_file(fs::path(MIRALUX_SOURCE_DIR) / "data" / "en" / "Maintext.win", set / "Maintext.win");
+  fs::copy_file(fs::path(MIRALUX_SOURCE_DIR) / "data" / "en" / "Maintext.win",
+                set / "Maintext.win");
   Start([](Program&) { return 0; }, {set});
   s().Wait(1);
   ASSERT_TRUE(s().finished());
