@@ -1,0 +1,46 @@
+// The launcher `miralux`: builds the emulated PC with its decoder board and
+// signal as the command line says, and runs the program on it in the
+// terminal (wall-clock time) or headless from a script (virtual time).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/decoder_board.h"
+#include "host/launcher_options.h"
+#include "pc/machine.h"
+
+namespace host {
+
+using ProgramFunction = std::function<int(pc::Machine&)>;
+
+// A decoder board on a machine, receiving a signal by name.
+class SignalRig {
+ public:
+  SignalRig(pc::Machine& machine, const board::BoardSpec& spec);
+
+  // Switches to the signal `name` (see broadcast::OpenSource); false with
+  // the reason in `error`, leaving the old signal on.
+  bool Tune(const std::string& name, bool loop, std::string& error);
+  // The signal is lost.
+  void Silence();
+
+  board::DecoderBoard& board() { return board_; }
+
+ private:
+  pc::Machine& machine_;
+  board::DecoderBoard board_;
+};
+
+// Checks that the signal `name` can be opened; false with a message.
+bool CheckSignal(const std::string& name, std::string& error);
+
+// The whole launcher: parses `args` (without the program name) and runs
+// `program`. Returns the process exit status.
+int RunLauncher(const std::vector<std::string>& args, const ProgramFunction& program,
+                std::ostream& out, std::ostream& err);
+
+}  // namespace host
