@@ -11,6 +11,8 @@
 #include "host/launcher_home.h"
 #include "host/launcher_terminal.h"
 #include "host/png_screenshot.h"
+#include "host/png_script.h"
+#include "host/screen_frame.h"
 #include "host/script.h"
 
 namespace host {
@@ -76,6 +78,7 @@ int RunHeadless(const LaunchOptions& options, pc::MachineConfig config,
                 const ProgramFunction& program, std::ostream& out, std::ostream& err) {
   RigSlot slot;
   ScriptRunner runner;
+  RegisterPngCommand(runner);
   RegisterRigCommands(runner, slot);
   HeadlessSession session(std::move(config), [&](pc::Machine& machine) {
     SignalRig rig(machine, options.board);
@@ -88,6 +91,7 @@ int RunHeadless(const LaunchOptions& options, pc::MachineConfig config,
     } unplug{slot};
     return program(machine);
   });
+  session.SetCharacterMap(LoadedFontCharacterMap());
   int status = runner.RunFile(session, options.script, out, err);
   if (!options.png.empty()) {
     std::string error;

@@ -1,6 +1,7 @@
 #include "host/screen_frame.h"
 
 #include <cstring>
+#include <memory>
 
 #include "pc/machine.h"
 
@@ -71,6 +72,12 @@ const GlyphMap& MachineGlyphs::Get(pc::Machine& machine) {
     valid_ = true;
   }
   return map_;
+}
+
+std::function<char32_t(pc::Machine&, uint8_t)> LoadedFontCharacterMap() {
+  auto glyphs = std::make_shared<MachineGlyphs>();
+  return
+      [glyphs](pc::Machine& machine, uint8_t code) { return glyphs->Get(machine).character[code]; };
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/glyphs.h"
@@ -59,6 +60,11 @@ namespace host {
 
 // The picture of the machine's screen as it is now.
 ScreenFrame CaptureScreen(pc::Machine& machine);
+
+// How a screen code shows as text with the machine's loaded font: sextants
+// for redrawn glyphs, code page 437 otherwise (for the headless screen
+// text). The returned function keeps its own glyph cache.
+std::function<char32_t(pc::Machine&, uint8_t)> LoadedFontCharacterMap();
 
 // The glyph map of the machine's loaded font, rebuilt only when the adapter
 // reports a change.
