@@ -44,6 +44,10 @@ const Computed kComputedNumbers[] = {
     // The message and error boxes' titles.
     {"ui", kErrors, {0}},
     {"ui", kMessages, {0}},
+    // Page display: the state texts 15 + PageStatus and the windows' texts.
+    {"display", kMessages, {15, 16, 17, 18, 19, 20}},
+    {"display", kMenus, {1, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 308, 310, 311,
+                         312, 313, 314, 315}},
 };
 
 std::string ReadFile(const fs::path& path) {
