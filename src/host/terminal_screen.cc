@@ -41,9 +41,23 @@ void TerminalScreen::ShowTooSmall() {
   Invalidate();
   attrset(A_NORMAL);
   erase();
+  // Word-wrapped over as many lines as the width needs, from the top left.
   const std::string message = TooSmallMessage(COLS, LINES);
-  // Wrapped over as many lines as the width needs, from the top left.
-  mvaddnstr(0, 0, message.c_str(), -1);
+  int row = 0;
+  std::string line;
+  auto flush = [&] {
+    mvaddnstr(row++, 0, line.c_str(), COLS);
+    line.clear();
+  };
+  for (size_t start = 0; start < message.size();) {
+    size_t end = message.find(' ', start);
+    if (end == std::string::npos) end = message.size();
+    const std::string word = message.substr(start, end - start);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > COLS) flush();
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) flush();
   curs_set(0);
   refresh();
 }

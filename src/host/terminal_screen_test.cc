@@ -166,16 +166,17 @@ TEST(TerminalScreen, BlinkingCellsBlankInTheDarkPhaseOnly) {
 }
 
 TEST(TerminalScreen, TooSmallTerminalAsksForRoomThenRepaints) {
-  CursesOnFile term("xterm-256color", 60, 20);
+  CursesOnFile term("xterm-256color", 61, 20);
   ASSERT_TRUE(term.ok());
   TerminalScreen screen;
   ScreenFrame frame = BlankFrame();
   Write(frame, 0, 0, "Seite 100", 0x0F);
   EXPECT_TRUE(screen.Draw(frame, Cp437GlyphMap(), true));
   EXPECT_TRUE(screen.too_small());
-  const std::wstring top = term.Row(0, 0, 60) + term.Row(1, 0, 60);
-  EXPECT_NE(top.find(L"80 x 25"), std::wstring::npos);
-  EXPECT_NE(top.find(L"60 x 20"), std::wstring::npos);
+  // Whole words on each line: both sizes readable.
+  const std::wstring top = term.Row(0, 0, 61) + L" " + term.Row(1, 0, 61);
+  EXPECT_NE(top.find(L"80 x 25"), std::wstring::npos) << std::string(top.begin(), top.end());
+  EXPECT_NE(top.find(L"61 x 20"), std::wstring::npos) << std::string(top.begin(), top.end());
   const long before = term.BytesWritten();
   EXPECT_FALSE(screen.Draw(frame, Cp437GlyphMap(), true));
   EXPECT_EQ(term.BytesWritten(), before);
