@@ -19,7 +19,9 @@
 namespace miralux {
 
 // Sets the program's interface settings to match a board placement.
+// Without a board the setup keeps what it had.
 inline void MatchSettings(Settings& s, const board::BoardSpec& spec) {
+  if (spec.kind == board::BoardSpec::Kind::kNone) return;
   s.InterfaceLpt = spec.kind == board::BoardSpec::Kind::kPrinterPort;
   s.InterfaceElv = spec.kind == board::BoardSpec::Kind::kElv;
   s.InterfaceQz = spec.kind == board::BoardSpec::Kind::kQz;
