@@ -58,6 +58,10 @@ void PageCapture::OnHeader(const Header& header, const broadcast::Packet& packet
   for (int m = 0; m < kPageMemories; ++m) {
     Request& request = requests_[m];
     if (!request.written || request.held || !Matches(request, header)) continue;
+    // A request open to several magazines can match while a page of another
+    // magazine is still coming in: that page is over for this memory, and
+    // its control row tells the header scan it was seen.
+    if (captures_[m].active) EndCapture(m);
     PageMemory& memory = memories_[m];
     if (request.fresh || header.erase()) {
       for (int r = 1; r <= 23; ++r) memory[r].fill(0x20);

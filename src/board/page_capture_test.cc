@@ -338,6 +338,40 @@ TEST_F(PageCaptureTest, RowsOfADamagedAddressAreDropped) {
   EXPECT_EQ(RowText(Memory(0), 2), std::string(40, ' '));
 }
 
+// The header scan asks for every page in one memory and reads row 25 after
+// each header: with magazines interleaved, each header must still show up.
+TEST_F(PageCaptureTest, WildcardMemorySeesEveryHeaderOfInterleavedMagazines) {
+  c.Request(1, {0x08, 0, 0, 0, 0, 0, 0});
+  struct Step {
+    Packet packet;
+    int reported;  // page whose control row is new after this packet, or 0
+  };
+  const Step steps[] = {
+      {ts::Header(0x100, 0, {}, "a"), 0},
+      {ts::Header(0x200, 0, {}, "b"), 0x100},
+      {ts::Row(1, 1, "row of 100"), 0},
+      {ts::Header(0x3A5, 0, {}, "c"), 0x200},
+      {ts::Row(2, 1, "row of 200"), 0},
+      // A filler of magazine 1 ends nothing of magazine 3 in parallel mode.
+      {ts::Header(0x1FF, 0, {}, "filler"), 0},
+      {ts::Header(0x101, 0, {}, "d"), 0x3A5},
+      {ts::Header(0x101, 0, {}, "d again"), 0x101},
+  };
+  c.Mark(1);
+  for (const Step& s : steps) {
+    Send(s.packet);
+    const MemoryRow& control = Memory(1)[25];
+    if (s.reported == 0) {
+      EXPECT_TRUE(c.Marked(1));
+      continue;
+    }
+    ASSERT_FALSE(c.Marked(1)) << std::hex << s.reported;
+    const int page = (control[8] == 0 ? 8 : control[8]) << 8 | control[1] << 4 | control[0];
+    EXPECT_EQ(page, s.reported);
+    c.Mark(1);
+  }
+}
+
 // A stream of pages with random bit errors: the chip must never crash or
 // store a page it was not asked for, and every arrival must describe the
 // requested page with undamaged page digits.
