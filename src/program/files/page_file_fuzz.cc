@@ -1,0 +1,42 @@
+// Any page file or title list file loads, whatever its size: whole records
+// only, never more than the store or the title table holds. The first byte
+// chooses the file and the store's capacity.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "program/acquisition/title_list.h"
+#include "program/files/fuzz_rig.h"
+#include "program/files/page_file.h"
+
+using namespace miralux;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  auto& rig = fuzzing::FuzzRig::Get();
+  Program& p = rig.program();
+  p.settings.PageFileDirectory = "C:\\";
+  const uint8_t selector = data[0];
+  data += 1;
+  size -= 1;
+  if (selector & 1) {
+    rig.WriteFile("TELE1/FUZAP.vtx", data, size);
+    const auto entries = TitleListRead(p, "FUZ");
+    if (entries.size() != std::min<size_t>(size / kTitleEntrySize, kTitleEntryCount)) {
+      __builtin_trap();
+    }
+  } else {
+    rig.WriteFile("TELE3/FUZ45.vtx", data, size);
+    const uint16_t capacity = static_cast<uint16_t>(2 + (selector >> 1) % 59);
+    p.acquisition.SubpageCapacity = capacity;
+    // One guard slot beyond the store must stay untouched.
+    std::vector<PageImage> slots(capacity + 1);
+    PageStore store(slots.data(), capacity);
+    uint16_t count = 0;
+    PageFileLoad(p, "345", "FUZ", store, count);
+    if (count != std::min<size_t>(size / kPageImageSize, capacity)) __builtin_trap();
+    if (slots[capacity] != PageImage{}) __builtin_trap();
+  }
+  return 0;
+}
