@@ -9,7 +9,9 @@
 namespace miralux {
 
 std::string TitleListPath(const Settings& settings, const std::string& station) {
-  return PageFileFolder(settings, '1') + "\\" + station.substr(0, 6) + "AP.vtx";
+  // Named like the station's page files, so a name with a dot still gives a
+  // valid file name and the station's page-file deletion takes it along.
+  return PageFileFolder(settings, '1') + "\\" + StationFileName(station.substr(0, 6)) + "AP.vtx";
 }
 
 PageNumber TitlePage(const TitleEntry& entry) {

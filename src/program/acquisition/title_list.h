@@ -1,6 +1,6 @@
 // The title list file of a station: the TOP page titles decoded so far, as
-// 19-byte TitleEntry records in TELE1\<station>AP.vtx (station name unchanged,
-// at most 6 characters).
+// 19-byte TitleEntry records in TELE1\<station>AP.vtx (at most 6 characters
+// of the station name, converted as for page files).
 #pragma once
 
 #include <cstdint>

@@ -48,6 +48,11 @@ TEST_F(TitleListTest, SaveWritesTheKnownPagesInEntryOrder) {
   EXPECT_EQ(TitleListRead(p(), "ARDXYZ"), std::vector<TitleEntry>{});
   // Names longer than 6 characters use their first 6.
   EXPECT_EQ(TitleListPath(p().settings, "ABCDEFGH"), "C:\\TT\\TELE1\\ABCDEFAP.vtx");
+  // A dotted name gives a valid file name, the one its page files use.
+  p().acquisition.CurrentStation = "SAT.1";
+  TitleListSave(p());
+  EXPECT_EQ(ReadHostFile("TT/TELE1/SAT_1AP.vtx"), Bytes(expected));
+  EXPECT_EQ(TitleListRead(p(), "SAT.1"), expected);
 }
 
 TEST_F(TitleListTest, ReadTakesWholeRecordsUpTo220) {
