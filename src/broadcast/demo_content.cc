@@ -471,10 +471,10 @@ void BuildMira(DemoPlan& plan) {
       w.Row(p, s, 4, "{c}Pl. Verein            Sp.  Tore  Pkt");
       for (int i = 0; i < 6; ++i) {
         const int place = half * 6 + i + 1;
-        char numbers[32];
+        char numbers[64];
         std::snprintf(numbers, sizeof numbers, " %2d  %2d:%-2d  %2d", 2, 8 - place / 2,
                       2 + place / 3, 7 - place / 2);
-        char prefix[8];
+        char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%2d. ", place);
         // Club names are padded by columns, not by UTF-8 bytes.
         w.RawRow(
