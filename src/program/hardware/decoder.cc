@@ -37,6 +37,7 @@ uint8_t RequestDigit(char c) {
 }  // namespace
 
 bool DecoderWriteRegister(Program& p, uint8_t reg) {
+  if (reg >= kDecoderRegisters) return false;  // no such register, no shadow entry
   const uint8_t data[2] = {reg, p.hardware.RegisterShadow[reg]};
   return I2cWrite(p, kDecoderWrite, 2, data);
 }
@@ -98,6 +99,7 @@ void DecoderRequestPage(Program& p, uint8_t page_memory, const PageNumber& page,
 }
 
 void DecoderReadPage(Program& p, uint8_t page_memory) {
+  if (page_memory >= kDecoderPageMemories) return;
   uint8_t& status = p.hardware.PageMemoryReadStatus[page_memory];
   status = 0;
   PageStore& images = p.acquisition.WorkImages;

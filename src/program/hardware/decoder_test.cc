@@ -371,6 +371,18 @@ TEST(DecoderCommandsTest, ReadPageFailures) {
   EXPECT_EQ(rig.program.hardware.PageMemoryReadStatus[2], 2) << "no image to copy into";
 }
 
+TEST(DecoderCommandsTest, ArgumentsOutOfRangeAreRefused) {
+  BoardRig rig("lpt2");
+  Program& p = rig.program;
+  ASSERT_TRUE(DecoderInit(p));
+  const auto before = p.hardware;
+  EXPECT_FALSE(DecoderWriteRegister(p, 12));
+  EXPECT_FALSE(DecoderWriteRegister(p, 255));
+  DecoderReadPage(p, 8);
+  EXPECT_EQ(p.hardware.RegisterShadow, before.RegisterShadow);
+  EXPECT_EQ(p.hardware.PageMemoryReadStatus, before.PageMemoryReadStatus);
+}
+
 TEST(DecoderCommandsTest, WriteTextTakesAtMost255Bytes) {
   pc::Machine machine{pc::MachineConfig{}};
   ScriptedDevice device(machine, 0x278);
