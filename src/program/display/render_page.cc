@@ -110,6 +110,9 @@ void RenderPage(Program& p, uint16_t index) {
       PutCell(p, column + 1, row + 1, shown, s.attr);
     }
   }
+  // The rows were written as console output, which leaves the cursor at the
+  // start of line 25; later plain console output continues from there.
+  SetCursorPos(p, 1, 25);
   const std::string status = p.ui.MenuTexts[kStatusMenuText] + " : " + SubcodeText(*image);
   WriteText(p, 1, 25, kStatusTextLength, kWhiteOnBlack, status);
 }

@@ -179,6 +179,9 @@ TEST_F(RenderPageTest, PageFillsLeftHalfOnlyAndStatusLineShowsSubcode) {
   for (size_t i = 0; i < status.size(); ++i)
     EXPECT_EQ(At(int(i) + 1, 25), (Cell{uint8_t(status[i]), 0x0F})) << i;
   EXPECT_EQ(At(int(status.size()) + 1, 25), (Cell{'x', 0x1E}));
+  // Console output after the page continues at the start of line 25.
+  EXPECT_EQ(machine_->cursor_column(), 0);
+  EXPECT_EQ(machine_->cursor_row(), 24);
 }
 
 TEST_F(RenderPageTest, StatusTextIsCutAtNineteenCharacters) {

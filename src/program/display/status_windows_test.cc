@@ -100,6 +100,16 @@ TEST_F(StatusWindowsTest, SubpageGridShowsArrivalsAndBlanksOldCells) {
   EXPECT_EQ(Text(44, top, 37).substr(14, 8), "Subpages");
 }
 
+TEST_F(StatusWindowsTest, MoreSubpagesThanTheGridHoldsStayInsideIt) {
+  p().acquisition.SubpageCapacity = 12;
+  p().acquisition.records[1].received.fill(1);
+  UpdateSubpageWindow(p(), 1, 40, 3);
+  // One grid row at row 23; the frame below and the screen beyond are intact.
+  EXPECT_EQ(Text(45, 23, 35), " 1  2  3  4  5  6  7  8  9 10 11 12");
+  EXPECT_EQ(Text(44, 24, 37), "\xC8Shown :  3" + std::string(25, '\xCD') + "\xBC");
+  EXPECT_EQ(Text(1, 25, 80), std::string(80, '.'));
+}
+
 TEST_F(StatusWindowsTest, SubpageWindowOnlyBesideAnUncoveredPage) {
   struct Case {
     const char* what;
