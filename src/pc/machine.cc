@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <thread>
 
@@ -51,6 +52,22 @@ constexpr uint64_t kWallCheckMicros = 1000;
 constexpr uint32_t kPollsBeforeNap = 20;
 constexpr uint64_t kNapMicros = 5000;
 
+// Sets the host's clock to today at the given local time; quietly does
+// nothing when the host does not allow it.
+void SetHostClock(int hours, int minutes, int seconds, int hundredths) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return;
+  local.tm_hour = hours;
+  local.tm_min = minutes;
+  local.tm_sec = seconds;
+  local.tm_isdst = -1;
+  std::time_t wanted = std::mktime(&local);
+  if (wanted == static_cast<std::time_t>(-1)) return;
+  timespec ts{wanted, static_cast<long>(hundredths) * 10'000'000L};
+  clock_settime(CLOCK_REALTIME, &ts);
+}
+
 std::string DefaultPrinterTarget(const MachineConfig& c) {
   if (!c.printer.empty()) return c.printer;
   return (c.home / "lpt1.prn").string();
@@ -91,6 +108,7 @@ bool Machine::SetTimeOfDay(int hours, int minutes, int seconds, int hundredths) 
     return false;
   clock_.SetTimeOfDay(hours * 3600.0 + minutes * 60.0 + seconds + hundredths / 100.0);
   UpdateTickCount();
+  if (config_.allow_host_clock) SetHostClock(hours, minutes, seconds, hundredths);
   return true;
 }
 

@@ -78,7 +78,9 @@ class Machine {
   uint64_t NowMicros() const { return clock_.NowMicros(); }
   // Seconds since midnight, fractional, of the machine's time of day.
   double TimeOfDaySeconds() const { return clock_.TimeOfDaySeconds(); }
-  // Sets the machine's time of day (DOS set time); false when refused.
+  // Sets the machine's time of day (DOS set time); false for an invalid
+  // time. With allow_host_clock the host's clock follows when the host lets
+  // us (otherwise only the machine's clock moves).
   bool SetTimeOfDay(int hours, int minutes, int seconds, int hundredths);
   // Lets `milliseconds` of machine time pass (virtual: advance; wall: sleep),
   // serving the host meanwhile.
@@ -110,7 +112,9 @@ class Machine {
   // keyboard poll: an empty poll costs a small quantum of time, and in wall
   // time a run of empty polls sleeps briefly so an idle program uses no CPU.
   bool KeyAvailable();
-  // Waits (running the host) until a key is there, then removes it.
+  // Waits (running the host) until a key is there, then removes it. In
+  // virtual time without a host no key can ever come: the run ends with
+  // Terminate(255) instead of hanging.
   uint16_t ReadKeyWord();
   // Keys waiting in the buffer (host side, costs no time).
   int KeysBuffered();
