@@ -40,8 +40,9 @@ void BM_DecoderReadPageOverPrinterPort(benchmark::State& state) {
     benchmark::DoNotOptimize(images[0]);
   }
   if (program.hardware.PageMemoryReadStatus[0] != 0) state.SkipWithError("read failed");
-  state.counters["port_accesses_per_read"] = benchmark::Counter(
-      static_cast<double>(machine.ports().accesses()), benchmark::Counter::kAvgIterations);
+  state.counters["port_accesses_per_read"] =
+      benchmark::Counter(static_cast<double>(machine.ports().accesses() - accesses_before),
+                         benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DecoderReadPageOverPrinterPort)->Unit(benchmark::kMillisecond);
 
