@@ -75,6 +75,11 @@ DeviceKind DeviceFor(const std::string& part) {
 // an exact match first, else the first in name order.
 bool FindHostEntry(const fs::path& folder, const std::string& name, std::string* host_name) {
   std::error_code ec;
+  // Most names are spelt as they were created: skip the folder scan then.
+  if (IsDosName(name) && fs::exists(fs::symlink_status(folder / name, ec))) {
+    *host_name = name;
+    return true;
+  }
   std::string best;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     std::string n = entry.path().filename().string();
