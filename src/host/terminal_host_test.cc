@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace host {
 namespace {
@@ -22,7 +23,10 @@ class TerminalHostTest : public testing::Test {
     ASSERT_EQ(pipe(keys_), 0);
     fcntl(keys_[0], F_SETFL, O_NONBLOCK);
     in_ = fdopen(keys_[0], "r");
-    out_path_ = testing::TempDir() + "terminal_host_out";
+    // ctest runs tests in parallel processes: each needs its own file.
+    out_path_ = testing::TempDir() + "terminal_host_out_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(getpid());
     out_ = std::fopen(out_path_.c_str(), "w+");
     setenv("COLUMNS", "80", 1);
     setenv("LINES", "25", 1);
@@ -42,6 +46,7 @@ class TerminalHostTest : public testing::Test {
     if (in_) std::fclose(in_);
     if (keys_[1] >= 0) close(keys_[1]);
     if (out_) std::fclose(out_);
+    std::remove(out_path_.c_str());
   }
 
   void Type(const std::string& bytes) {
