@@ -148,7 +148,9 @@ struct UiState {
   uint16_t GlobalKeyCount = 0;
   uint16_t LastGlobalKey = 0;
   // Installed by whoever owns background work; called on every pass of the
-  // key wait. The toolkit never changes it. Empty = nothing to do.
+  // key wait, also from inside itself when it waits for a key of its own.
+  // The toolkit never changes it, and the hook must not replace itself while
+  // it runs. Empty = nothing to do.
   std::function<void()> IdleHook;
 
   InputField field;
