@@ -1,0 +1,238 @@
+#include "program/acquisition/acquisition_poll.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "program/acquisition/acquisition_test_rig.h"
+#include "program/acquisition/page_store.h"
+#include "program/driver/clock_seconds.h"
+
+namespace miralux {
+namespace {
+
+using testing::AcquisitionRig;
+using testing::ScriptedPage;
+
+std::vector<std::string> Rows(const std::string& text, int count = 3) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= count; ++i) rows.push_back(text + " row " + std::to_string(i));
+  return rows;
+}
+
+// Starts acquisition with no page memory scanning, so a test decides alone
+// what is requested.
+void StartQuiet(AcquisitionRig& rig) {
+  Program& p = rig.program();
+  p.files.StationTable[1].name = "TESTTV";
+  ASSERT_TRUE(AcquisitionInit(p, true));
+  for (int m = 0; m < kAcquisitionMemories; ++m) SetScanEnabled(p, m, false);
+  p.acquisition.BttDue = false;
+  p.acquisition.BttAutoRefresh = false;
+}
+
+std::vector<char> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Subcode digit S1 of record i of a page file.
+int SubcodeOfRecord(const std::vector<char>& file, int i) {
+  return file[i * kPageImageSize + 1002] & 0x0F;
+}
+
+TEST(AcquisitionPollTest, SubpagesOneTwoThreeThenOneAgainCompleteAtThree) {
+  std::vector<ScriptedPage> cycle;
+  for (uint16_t s = 1; s <= 3; ++s) {
+    cycle.push_back({1, 0x50, s, Rows("carousel " + std::to_string(s))});
+    cycle.push_back({1, 0x01, 0, Rows("filler")});
+  }
+  AcquisitionRig rig(cycle);
+  StartQuiet(rig);
+  Program& p = rig.program();
+  StartRequest(p, 2, "150", ExpectedSubpages(p, "150"));
+  ASSERT_EQ(p.acquisition.records[2].expectedCount, p.acquisition.SubpageCapacity);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 30));
+  auto file = ReadFile(rig.home() / "TELE1" / "TESTTV50.vtx");
+  ASSERT_EQ(file.size(), 3u * kPageImageSize);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SubcodeOfRecord(file, i), i + 1);
+  // Reception taught the tables: a page with 3 subpages.
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x150)], kKindMultiPage);
+  EXPECT_TRUE(p.acquisition.MultiList[PageTableIndex(0x150)].taken);
+}
+
+TEST(AcquisitionPollTest, PageWithoutSubpageNumberCompletesAtOnceAsSinglePage) {
+  AcquisitionRig rig({{1, 0x23, 0, Rows("single")}, {1, 0x01, 0, Rows("filler")}});
+  StartQuiet(rig);
+  Program& p = rig.program();
+  p.acquisition.PageTypeTable[PageTableIndex(0x123)] = 10;  // announced with subpages
+  ClassifyPageTypes(p);
+  StartRequest(p, 3, "123", ExpectedSubpages(p, "123"));
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[3].idle; }, 10));
+  EXPECT_EQ(ReadFile(rig.home() / "TELE1" / "TESTTV23.vtx").size(), 1u * kPageImageSize);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x123)], kKindSinglePage);
+  EXPECT_TRUE(p.acquisition.SingleList[PageTableIndex(0x123)].wanted);
+  EXPECT_FALSE(p.acquisition.MultiList[PageTableIndex(0x123)].wanted);
+}
+
+TEST(AcquisitionPollTest, SubpageAboveTheAnnouncedCountMakesTheCountUnknown) {
+  std::vector<ScriptedPage> cycle;
+  for (uint16_t s = 1; s <= 5; ++s) cycle.push_back({1, 0x60, s, Rows("sub")});
+  AcquisitionRig rig(cycle);
+  StartQuiet(rig);
+  Program& p = rig.program();
+  p.acquisition.PageTypeTable[PageTableIndex(0x160)] = 10;
+  p.acquisition.SubpageCountTable[PageTableIndex(0x160)] = 4;
+  StartRequest(p, 2, "160", ExpectedSubpages(p, "160"));
+  ASSERT_EQ(p.acquisition.records[2].expectedCount, 4);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].lastSubpage == 5; }, 10));
+  EXPECT_EQ(p.acquisition.records[2].expectedCount, p.acquisition.SubpageCapacity);
+  EXPECT_FALSE(p.acquisition.records[2].idle);
+}
+
+TEST(AcquisitionPollTest, UserRequestPreemptsBackgroundMultiPageFetchInMemoryZeroOnly) {
+  struct Case {
+    const char* name;
+    uint16_t memory0_count;  // expected subpages of memory 0's request
+    bool preempted;
+  };
+  const Case cases[] = {
+      {"multi-page fetch", 24, true},
+      {"single-page fetch", 1, false},
+  };
+  for (const Case& c : cases) {
+    AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
+    StartQuiet(rig);
+    Program& p = rig.program();
+    for (int m = 0; m < kAcquisitionMemories; ++m) p.acquisition.records[m].scanEnabled = true;
+    // Every page memory busy in the background with pages that never come.
+    StartRequest(p, 0, "170", c.memory0_count);
+    StartRequest(p, 1, "171", 1);
+    StartRequest(p, 2, "172", 5);
+    StartRequest(p, 3, "173", 5);
+    p.acquisition.MultiList[PageTableIndex(0x170)] = {1, 1};
+    p.acquisition.SingleList[PageTableIndex(0x170)] = {0, 0};
+    p.acquisition.PendingPage = "101";
+    AcquisitionPoll(p);
+    const PageMemoryRecord& r0 = p.acquisition.records[0];
+    if (c.preempted) {
+      EXPECT_EQ(r0.requestedPage, "101") << c.name;
+      EXPECT_EQ(p.acquisition.ServingMemory, 0) << c.name;
+      EXPECT_EQ(p.acquisition.PendingPage, "---") << c.name;
+      EXPECT_EQ(p.driver.CurrentPage, "101") << c.name;
+      // The pre-empted page goes back to the scan of this round.
+      EXPECT_FALSE(p.acquisition.MultiList[PageTableIndex(0x170)].taken) << c.name;
+    } else {
+      EXPECT_EQ(r0.requestedPage, "170") << c.name;
+      EXPECT_EQ(p.acquisition.PendingPage, "101") << c.name;
+      EXPECT_EQ(p.acquisition.ServingMemory, 0xFF) << c.name;
+    }
+    for (int m = 1; m < kAcquisitionMemories; ++m) {
+      EXPECT_EQ(p.acquisition.records[m].requestedPage, PageText(0x170 + m)) << c.name;
+    }
+  }
+}
+
+TEST(AcquisitionPollTest, RequestTimesOutAndMarksThePageNotTransmitted) {
+  AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
+  StartQuiet(rig);
+  Program& p = rig.program();
+  p.settings.SinglePageTimeLimit = 45;
+  p.acquisition.PageTypeTable[PageTableIndex(0x180)] = 2;
+  ClassifyPageTypes(p);
+  StartRequest(p, 2, "180", 1);
+  const uint32_t start = ClockSeconds(p);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 60));
+  uint32_t waited = ClockSeconds(p) - start;
+  EXPECT_GE(waited, 45u);
+  EXPECT_LE(waited, 48u);
+  EXPECT_EQ(p.hardware.PageMemoryReadStatus[2], 3);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x180)], kKindNotTransmitted);
+  EXPECT_FALSE(p.acquisition.SingleList[PageTableIndex(0x180)].wanted);
+}
+
+TEST(AcquisitionPollTest, RunningRequestRestartsItsIntervalAtMidnight) {
+  AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
+  rig.machine().clock().SetTimeOfDay(86400 - 20);
+  StartQuiet(rig);
+  Program& p = rig.program();
+  p.settings.SinglePageTimeLimit = 45;
+  StartRequest(p, 2, "181", 1);
+  // 40 s later the day has turned: the request must not time out at once.
+  rig.PollUntil([] { return false; }, 40);
+  EXPECT_LT(ClockSeconds(p), 100u);
+  EXPECT_FALSE(p.acquisition.records[2].idle);
+  EXPECT_EQ(p.hardware.PageMemoryReadStatus[2], 0);
+  // It runs its full time limit counted from midnight.
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 60));
+  EXPECT_GE(ClockSeconds(p), 45u);
+  EXPECT_EQ(p.hardware.PageMemoryReadStatus[2], 3);
+}
+
+TEST(AcquisitionPollTest, BackgroundScanVisitsEveryWantedPageOncePerRound) {
+  // Three single pages and one carousel are announced; the scan must fetch
+  // all of them and save their files.
+  std::vector<ScriptedPage> cycle = {
+      {1, 0x00, 0, Rows("index")},   {1, 0x10, 0, Rows("news")},    {2, 0x00, 0, Rows("sport")},
+      {3, 0x00, 1, Rows("guide 1")}, {3, 0x00, 2, Rows("guide 2")},
+  };
+  AcquisitionRig rig(cycle);
+  StartQuiet(rig);
+  Program& p = rig.program();
+  AcquisitionState& a = p.acquisition;
+  a.PageTypeTable.fill(kKindNotTransmitted);
+  for (uint16_t n : {0x100, 0x110, 0x200}) a.PageTypeTable[PageTableIndex(n)] = 8;
+  a.PageTypeTable[PageTableIndex(0x300)] = 10;
+  a.SubpageCountTable[PageTableIndex(0x300)] = 2;
+  ClassifyPageTypes(p);
+  for (int m = 0; m < kAcquisitionMemories; ++m) SetScanEnabled(p, m, true);
+  auto saved = [&](const char* magazine, const char* name) {
+    return std::filesystem::exists(rig.home() / magazine / name);
+  };
+  ASSERT_TRUE(rig.PollUntil(
+      [&] {
+        return saved("TELE1", "TESTTV00.vtx") && saved("TELE1", "TESTTV10.vtx") &&
+               saved("TELE2", "TESTTV00.vtx") && saved("TELE3", "TESTTV00.vtx");
+      },
+      30));
+  EXPECT_EQ(ReadFile(rig.home() / "TELE3" / "TESTTV00.vtx").size(), 2u * kPageImageSize);
+  EXPECT_GE(a.RoundCount[kSingleList], 1);
+  EXPECT_GE(a.RoundCount[kMultiList], 1);
+  // Nothing that was not announced was requested.
+  for (const PageMemoryRecord& r : a.records) {
+    uint16_t n = PageValue(r.requestedPage);
+    EXPECT_TRUE(r.requestedPage.empty() || n == 0x100 || n == 0x110 || n == 0x200 || n == 0x300)
+        << r.requestedPage;
+  }
+}
+
+TEST(AcquisitionPollTest, StationListOpensToAllPagesOnlyWithListThenAll) {
+  struct Case {
+    bool list_then_all;
+    bool opened;
+  };
+  for (const Case& c : {Case{true, true}, Case{false, false}}) {
+    AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
+    StartQuiet(rig);
+    Program& p = rig.program();
+    AcquisitionState& a = p.acquisition;
+    a.UseStationList = true;
+    a.ListThenAll = c.list_then_all;
+    a.PageTypeTable.fill(kKindNotTransmitted);
+    a.PageTypeTable[PageTableIndex(0x101)] = 8;
+    a.PageTypeTable[PageTableIndex(0x102)] = 8;
+    ClassifyPageTypes(p);
+    a.StationPageList.fill(0);
+    a.StationPageList[PageTableIndex(0x101)] = 1;
+    a.SingleList[PageTableIndex(0x101)].taken = 1;  // the listed page is done
+    a.records[0].scanEnabled = true;
+    ScheduleMemory(p, 0);
+    EXPECT_EQ(a.StationPageList[PageTableIndex(0x102)] != 0, c.opened);
+    // The new round clears the taken marks, so page 101 is fetched again
+    // first; 102 only when the list was opened.
+    EXPECT_EQ(a.records[0].requestedPage, "101");
+  }
+}
+
+}  // namespace
+}  // namespace miralux

@@ -1,0 +1,101 @@
+#include "program/acquisition/header_scan.h"
+
+#include <string>
+
+#include "program/acquisition/page_store.h"
+#include "program/driver/clock_seconds.h"
+#include "program/hardware/decoder.h"
+#include "program/hardware/i2c_bus.h"
+#include "program/program.h"
+#include "program/ui/keys.h"
+#include "program/ui/menus.h"
+#include "program/ui/screen.h"
+#include "program/ui/windows.h"
+
+namespace miralux {
+
+namespace {
+
+constexpr uint8_t kWrite = 0x22;
+constexpr uint8_t kRead = 0x23;
+constexpr uint8_t kSeenMark = 0x10;
+
+// Looks at the header now in page memory 1 once; records its page when it is
+// new. Every failed transfer just ends this look.
+void LookAtHeader(Program& p) {
+  uint8_t b = 0;
+  uint8_t pointer8[4] = {8, 1, 25, 8};
+  if (!I2cWrite(p, kWrite, 4, pointer8) || !I2cRead(p, kRead, 1, &b)) return;
+  if (b & kSeenMark) return;  // this header was seen already
+  uint8_t mark[5] = {8, 1, 25, 8, static_cast<uint8_t>(b | kSeenMark)};
+  if (!I2cWrite(p, kWrite, 5, mark)) return;
+  uint8_t pointer0[4] = {8, 1, 25, 0};
+  uint8_t c[9] = {};
+  if (!I2cWrite(p, kWrite, 4, pointer0) || !I2cRead(p, kRead, 9, c)) return;
+  // A new header replaced the one just marked, or its digits are damaged.
+  if (c[8] != (b | kSeenMark)) return;
+  for (int i = 0; i <= 4; ++i) {
+    if (c[i] & kSeenMark) return;
+  }
+  if (c[1] == 0x0F && (c[8] & 7) == 1) return;  // TOP pages 1F0..1FF
+  uint16_t n = static_cast<uint16_t>(c[0] + 16 * c[1] + 256 * (c[8] & 7));
+  if (n < kFirstPageValue) n += 0x800;  // magazine 0 stands for 8
+  uint32_t s = c[2] + 10 * (c[3] & 7) + 100 * c[4] + 1000 * (c[5] & 3);
+  p.acquisition.PageTypeTable[PageTableIndex(n)] = s != 0 ? kKindMultiPage : kKindSinglePage;
+}
+
+void MarkHexPagesUnknown(Program& p) {
+  for (uint16_t n = kFirstPageValue; n <= kLastPageValue; ++n) {
+    if ((n & 0x0F) > 9 || ((n >> 4) & 0x0F) > 9) {
+      p.acquisition.PageTypeTable[PageTableIndex(n)] = kKindUnknown;
+    }
+  }
+}
+
+std::string RightAligned(unsigned value, size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+}  // namespace
+
+void HeaderScan(Program& p, uint16_t seconds) {
+  AcquisitionState& a = p.acquisition;
+  if (!a.BttReceived) {
+    // Without a BTT only the pages seen in the scan are to exist.
+    for (uint16_t n = kFirstPageValue; n <= kLastPageValue; ++n) {
+      a.PageTypeTable[PageTableIndex(n)] = kKindNotTransmitted;
+    }
+  }
+  for (int m = 0; m < kAcquisitionMemories; ++m) WriteText(p, 20 + 4 * m, 25, 3, 4, "---");
+  DecoderRequestPage(p, 0, "1F*", "****");
+  DecoderRequestPage(p, 1, "***", "****");
+  WindowHandle w = OpenWindow(p, 45, 10, 33, 5, 15, 3, 2, 2);
+  WriteCenteredInWindow(p, w, 2, MenuText(p, a.BttReceived ? 217 : 218));
+  uint32_t start = ClockSeconds(p);
+  WriteFrameText(p, w, 4, MenuText(p, 323) + " : " + RightAligned(seconds, 3) + " sec");
+  for (;;) {
+    int32_t elapsed = static_cast<int32_t>(ClockSeconds(p) - start);
+    if (elapsed < 0) {
+      start = ClockSeconds(p);  // midnight: the scan goes on
+    } else if (elapsed > seconds) {
+      break;
+    }
+    LookAtHeader(p);
+  }
+  CloseWindow(p, w);
+  if (a.HexPages) MarkHexPagesUnknown(p);
+  a.BttReceived = true;
+  for (int m = 0; m < kAcquisitionMemories; ++m) {
+    PageMemoryRecord& r = a.records[m];
+    if (!r.scanEnabled) continue;
+    DecoderRequestPage(p, static_cast<uint8_t>(m), r.requestedPage, "****");
+    r.startTime = ClockSeconds(p);
+    r.lastSubpage = 0;
+  }
+  ClassifyPageTypes(p);
+  ShowMemoryPages(p);
+  FlushKeys(p);
+}
+
+}  // namespace miralux

@@ -1,0 +1,107 @@
+#include "program/acquisition/header_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "program/acquisition/acquisition_test_rig.h"
+#include "program/acquisition/page_store.h"
+#include "program/driver/clock_seconds.h"
+
+namespace miralux {
+namespace {
+
+using testing::AcquisitionRig;
+using testing::ScriptedPage;
+
+constexpr uint16_t kKeyDown = 0x5000;
+constexpr uint16_t kKeyEnter = 0x1C0D;
+constexpr uint16_t kKeyEsc = 0x011B;
+
+// Pages on the air and the kind the scan must give them.
+std::vector<ScriptedPage> Service() {
+  return {
+      {1, 0x00, 0, {"index"}},      {1, 0x50, 1, {"carousel 1"}},
+      {1, 0xF0, 0, {"top"}},        {1, 0x50, 2, {"carousel 2"}},
+      {8, 0xA5, 0, {"hex page"}},   {7, 0x99, 3, {"sub 3"}},
+      {8, 0x00, 0, {"magazine 8"}}, {4, 0x07, 0x1234 & 0x3F7F, {"odd subcode"}},
+  };
+}
+
+const std::map<uint16_t, uint8_t> kSeenKinds = {
+    {0x100, 8}, {0x150, 10}, {0x8A5, 8}, {0x799, 10}, {0x800, 8}, {0x407, 10},
+};
+
+class HeaderScanTest : public ::testing::Test {
+ protected:
+  HeaderScanTest() : rig_(Service()) {}
+  void SetUp() override {
+    Program& p = rig_.program();
+    p.files.StationTable[1].name = "TESTTV";
+    ASSERT_TRUE(AcquisitionInit(p, true));
+  }
+  AcquisitionRig rig_;
+};
+
+TEST_F(HeaderScanTest, WithoutBttExactlyTheSeenPagesExist) {
+  Program& p = rig_.program();
+  p.acquisition.records[2].requestedPage = "150";
+  p.acquisition.records[2].lastSubpage = 7;
+  rig_.machine().PushKeyWord(kKeyEsc);  // typed during the scan: discarded
+  uint32_t start = ClockSeconds(p);
+  HeaderScan(p, 50);
+  EXPECT_EQ(ClockSeconds(p) - start, 51u);
+  for (uint16_t n = kFirstPageValue; n <= kLastPageValue; ++n) {
+    auto seen = kSeenKinds.find(n);
+    uint8_t expected = seen == kSeenKinds.end() ? kKindNotTransmitted : seen->second;
+    ASSERT_EQ(p.acquisition.PageTypeTable[PageTableIndex(n)], expected) << PageText(n);
+  }
+  EXPECT_TRUE(p.acquisition.BttReceived);
+  EXPECT_TRUE(p.acquisition.SingleList[PageTableIndex(0x100)].wanted);
+  EXPECT_TRUE(p.acquisition.MultiList[PageTableIndex(0x150)].wanted);
+  EXPECT_FALSE(p.acquisition.MultiList[PageTableIndex(0x151)].wanted);
+  EXPECT_EQ(p.acquisition.records[2].lastSubpage, 0);
+  EXPECT_FALSE(rig_.machine().KeyAvailable());
+}
+
+TEST_F(HeaderScanTest, AfterABttEarlierKindsStayAndHexPagesBecomeUnknown) {
+  Program& p = rig_.program();
+  p.acquisition.BttReceived = true;
+  p.acquisition.HexPages = true;
+  p.acquisition.PageTypeTable[PageTableIndex(0x300)] = 2;
+  HeaderScan(p, 20);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x300)], 2);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x150)], 10);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x8A5)], kKindUnknown);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x1A0)], kKindUnknown);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x1F0)], kKindUnknown);
+}
+
+TEST_F(HeaderScanTest, MissingBttAsksForTheScanOnceAndYesRunsIt) {
+  Program& p = rig_.program();
+  InstallIdleHook(p);
+  // The demo of this rig sends no 1F0 with TOP data... but it sends a 1F0
+  // header; take it off the air so the BTT request times out.
+  auto pages = Service();
+  pages.erase(pages.begin() + 2);
+  rig_.Tune(pages);
+  rig_.machine().PushKeyWord(kKeyDown);  // "yes" to the header scan
+  rig_.machine().PushKeyWord(kKeyEnter);
+  ASSERT_TRUE(rig_.PollUntil([&] { return p.acquisition.BttReceived; }, 120));
+  EXPECT_FALSE(rig_.machine().KeyAvailable());
+  EXPECT_FALSE(p.acquisition.BttAutoRefresh);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x799)], 10);
+  // No more automatic BTT requests, so no second question, even past the
+  // refresh interval.
+  for (int i = 0; i < 3; ++i) rig_.machine().PushKeyWord(kKeyEsc);
+  rig_.PollUntil([] { return false; }, 1300);
+  int left = 0;
+  while (rig_.machine().KeyAvailable()) {
+    rig_.machine().ReadKeyWord();
+    ++left;
+  }
+  EXPECT_EQ(left, 3);
+}
+
+}  // namespace
+}  // namespace miralux

@@ -1,0 +1,49 @@
+// The records of the four acquisition page memories, the page tables with
+// their kind classes, and the operations that start a request and say how
+// many subpages a page should have.
+#pragma once
+
+#include <cstdint>
+
+#include "program/acquisition/acquisition_state.h"
+#include "program/driver/page_number.h"
+
+namespace miralux {
+
+struct Program;
+
+// Page kinds the background scan fetches from the single-page list...
+bool IsSinglePageKind(uint8_t kind);
+// ...and from the multi-page list (unknown kinds included).
+bool IsMultiPageKind(uint8_t kind);
+
+// Subpage number carried in the control row of `image`, limited to
+// SubpageCapacity; 0 = the page has none.
+uint16_t SubpageNumber(const Program& p, const PageImage& image);
+
+// Idle state for page memory m; keeps requestedPage, scanEnabled, timeLimit.
+void ResetRecord(Program& p, int m);
+// Makes the record's page available to the scan again, then ResetRecord.
+void ReleaseRequest(Program& p, int m);
+void SetScanEnabled(Program& p, int m, bool flag);
+void ResetAllRecords(Program& p, bool keepScanEnabled);
+
+void ClassifyPageTypes(Program& p);
+void ClearTakenMarks(Program& p, ScanListKind list);
+void FillStationPageList(Program& p, uint8_t value);
+void ClearUnchangedTable(Program& p);
+void InitPageTables(Program& p);
+void ResetStationSettings(Program& p);
+
+// Requests `page` in page memory m unless the page is already requested in
+// another record (that one is used) or m is busy with background work.
+void StartRequest(Program& p, int m, const PageNumber& page, uint16_t count);
+// 0 = the page does not exist, SubpageCapacity = count not known.
+uint16_t ExpectedSubpages(const Program& p, const PageNumber& page);
+// The requested page of every page memory on the status line.
+void ShowMemoryPages(Program& p);
+
+// The scan list entry of page value n (0x100..0x8FF).
+ScanListEntry& ListEntry(Program& p, ScanListKind list, uint16_t n);
+
+}  // namespace miralux
