@@ -2,6 +2,7 @@
 
 #include "program/driver/clock_seconds.h"
 #include "program/files/station_table.h"
+#include "program/hardware/decoder.h"
 #include "program/program.h"
 #include "program/ui/screen.h"
 
