@@ -56,8 +56,8 @@ TEST(AcquisitionPollTest, SubpagesOneTwoThreeThenOneAgainCompleteAtThree) {
   auto file = ReadFile(rig.home() / "TELE1" / "TESTTV50.vtx");
   ASSERT_EQ(file.size(), 3u * kPageImageSize);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(SubcodeOfRecord(file, i), i + 1);
-  // Reception taught the tables: a page with 3 subpages.
-  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x150)], kKindMultiPage);
+  // An unknown kind already belongs to the multi-page scan and stays.
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x150)], kKindUnknown);
   EXPECT_TRUE(p.acquisition.MultiList[PageTableIndex(0x150)].taken);
 }
 
@@ -137,15 +137,15 @@ TEST(AcquisitionPollTest, RequestTimesOutAndMarksThePageNotTransmitted) {
   AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
   StartQuiet(rig);
   Program& p = rig.program();
-  p.settings.SinglePageTimeLimit = 45;
+  p.settings.SinglePageTimeLimit = 8;
   p.acquisition.PageTypeTable[PageTableIndex(0x180)] = 2;
   ClassifyPageTypes(p);
   StartRequest(p, 2, "180", 1);
   const uint32_t start = ClockSeconds(p);
-  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 60));
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 20));
   uint32_t waited = ClockSeconds(p) - start;
-  EXPECT_GE(waited, 45u);
-  EXPECT_LE(waited, 48u);
+  EXPECT_GE(waited, 9u);  // more than the limit
+  EXPECT_LE(waited, 10u);
   EXPECT_EQ(p.hardware.PageMemoryReadStatus[2], 3);
   EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x180)], kKindNotTransmitted);
   EXPECT_FALSE(p.acquisition.SingleList[PageTableIndex(0x180)].wanted);
@@ -153,19 +153,19 @@ TEST(AcquisitionPollTest, RequestTimesOutAndMarksThePageNotTransmitted) {
 
 TEST(AcquisitionPollTest, RunningRequestRestartsItsIntervalAtMidnight) {
   AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
-  rig.machine().clock().SetTimeOfDay(86400 - 20);
+  rig.machine().clock().SetTimeOfDay(86400 - 5);
   StartQuiet(rig);
   Program& p = rig.program();
-  p.settings.SinglePageTimeLimit = 45;
+  p.settings.SinglePageTimeLimit = 8;
   StartRequest(p, 2, "181", 1);
-  // 40 s later the day has turned: the request must not time out at once.
-  rig.PollUntil([] { return false; }, 40);
+  // 9 s later the day has turned: the request must not time out at once.
+  rig.PollUntil([] { return false; }, 9);
   EXPECT_LT(ClockSeconds(p), 100u);
   EXPECT_FALSE(p.acquisition.records[2].idle);
   EXPECT_EQ(p.hardware.PageMemoryReadStatus[2], 0);
   // It runs its full time limit counted from midnight.
-  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 60));
-  EXPECT_GE(ClockSeconds(p), 45u);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 20));
+  EXPECT_GE(ClockSeconds(p), 9u);
   EXPECT_EQ(p.hardware.PageMemoryReadStatus[2], 3);
 }
 

@@ -37,6 +37,12 @@ void LookAtHeader(Program& p) {
   for (int i = 0; i <= 4; ++i) {
     if (c[i] & kSeenMark) return;
   }
+  // The chip writes only bits 0..4 of these bytes. Anything above is a page
+  // memory that has not captured a header yet (it was cleared to spaces), and
+  // would otherwise be recorded as a page that does not exist.
+  for (int i = 0; i <= 8; ++i) {
+    if (c[i] & 0xE0) return;
+  }
   if (c[1] == 0x0F && (c[8] & 7) == 1) return;  // TOP pages 1F0..1FF
   uint16_t n = static_cast<uint16_t>(c[0] + 16 * c[1] + 256 * (c[8] & 7));
   if (n < kFirstPageValue) n += 0x800;  // magazine 0 stands for 8

@@ -18,13 +18,18 @@ constexpr uint16_t kKeyDown = 0x5000;
 constexpr uint16_t kKeyEnter = 0x1C0D;
 constexpr uint16_t kKeyEsc = 0x011B;
 
+// Rows enough to keep a header in the page memory for a while, as on air.
+std::vector<std::string> Rows(const std::string& text) {
+  return std::vector<std::string>(20, text);
+}
+
 // Pages on the air and the kind the scan must give them.
 std::vector<ScriptedPage> Service() {
   return {
-      {1, 0x00, 0, {"index"}},      {1, 0x50, 1, {"carousel 1"}},
-      {1, 0xF0, 0, {"top"}},        {1, 0x50, 2, {"carousel 2"}},
-      {8, 0xA5, 0, {"hex page"}},   {7, 0x99, 3, {"sub 3"}},
-      {8, 0x00, 0, {"magazine 8"}}, {4, 0x07, 0x1234 & 0x3F7F, {"odd subcode"}},
+      {1, 0x00, 0, Rows("index")},      {1, 0x50, 1, Rows("carousel 1")},
+      {1, 0xF0, 0, Rows("top")},        {1, 0x50, 2, Rows("carousel 2")},
+      {8, 0xA5, 0, Rows("hex page")},   {7, 0x99, 3, Rows("sub 3")},
+      {8, 0x00, 0, Rows("magazine 8")}, {4, 0x07, 0x1234 & 0x3F7F, Rows("odd subcode")},
   };
 }
 
@@ -69,7 +74,7 @@ TEST_F(HeaderScanTest, AfterABttEarlierKindsStayAndHexPagesBecomeUnknown) {
   p.acquisition.BttReceived = true;
   p.acquisition.HexPages = true;
   p.acquisition.PageTypeTable[PageTableIndex(0x300)] = 2;
-  HeaderScan(p, 20);
+  HeaderScan(p, 10);
   EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x300)], 2);
   EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x150)], 10);
   EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x8A5)], kKindUnknown);
@@ -79,6 +84,8 @@ TEST_F(HeaderScanTest, AfterABttEarlierKindsStayAndHexPagesBecomeUnknown) {
 
 TEST_F(HeaderScanTest, MissingBttAsksForTheScanOnceAndYesRunsIt) {
   Program& p = rig_.program();
+  p.settings.SinglePageTimeLimit = 10;
+  p.settings.BttRefreshSeconds = 60;
   InstallIdleHook(p);
   // The demo of this rig sends no 1F0 with TOP data... but it sends a 1F0
   // header; take it off the air so the BTT request times out.
@@ -87,14 +94,14 @@ TEST_F(HeaderScanTest, MissingBttAsksForTheScanOnceAndYesRunsIt) {
   rig_.Tune(pages);
   rig_.machine().PushKeyWord(kKeyDown);  // "yes" to the header scan
   rig_.machine().PushKeyWord(kKeyEnter);
-  ASSERT_TRUE(rig_.PollUntil([&] { return p.acquisition.BttReceived; }, 120));
+  ASSERT_TRUE(rig_.PollUntil([&] { return p.acquisition.BttReceived; }, 80));
   EXPECT_FALSE(rig_.machine().KeyAvailable());
   EXPECT_FALSE(p.acquisition.BttAutoRefresh);
   EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x799)], 10);
   // No more automatic BTT requests, so no second question, even past the
   // refresh interval.
   for (int i = 0; i < 3; ++i) rig_.machine().PushKeyWord(kKeyEsc);
-  rig_.PollUntil([] { return false; }, 1300);
+  rig_.PollUntil([] { return false; }, 150);
   int left = 0;
   while (rig_.machine().KeyAvailable()) {
     rig_.machine().ReadKeyWord();

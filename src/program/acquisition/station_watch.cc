@@ -105,6 +105,9 @@ bool CheckStation(Program& p, int c) {
     // Another known station: switch to it without asking.
     TakeStationSettings(p, k);
     AcquisitionReset(p, false);
+    // The reset clears the hexadecimal-pages flag with the page tables; the
+    // new station's own setting must hold from its first page on.
+    a.HexPages = p.files.StationTable[k].HexPages;
     LoadStationList(p);
     return false;
   }

@@ -212,7 +212,7 @@ TEST_F(StationWatchTest, RepeatCounterStartsAtOneUnlessItHoldsADigitOrAbove) {
 
 TEST_F(StationWatchTest, StillClockRaisesTheAlarmOnceAndAKeyClosesIt) {
   Program& p = rig_.program();
-  p.settings.SignalAlarmSeconds = 15;
+  p.settings.SignalAlarmSeconds = 5;
   p.settings.AlarmEnabled = true;
   TimedKeys keys;
   rig_.machine().SetHost(&keys);
@@ -221,20 +221,20 @@ TEST_F(StationWatchTest, StillClockRaisesTheAlarmOnceAndAKeyClosesIt) {
   ASSERT_FALSE(p.acquisition.LastClockText.empty());
   double lost = rig_.machine().NowMicros() / 1e6;
   rig_.board().transmitter().Silence(rig_.machine().NowMicros());
-  keys.At(lost + 40, kKeyEnter);
-  rig_.PollUntil([&] { return !rig_.machine().tones().empty(); }, 30);
+  keys.At(lost + 12, kKeyEnter);
+  rig_.PollUntil([&] { return !rig_.machine().tones().empty(); }, 10);
   ASSERT_EQ(rig_.machine().tones().size(), 1u);
   EXPECT_EQ(rig_.machine().tones()[0], std::make_pair(1000u, 700u));
-  // The alarm loop ran until the key at +40 s; no second alarm meanwhile.
+  // The alarm loop ran until the key at +12 s; no second alarm meanwhile.
   double closed = rig_.machine().NowMicros() / 1e6;
-  EXPECT_GE(closed, lost + 40);
-  EXPECT_LT(closed, lost + 41);
+  EXPECT_GE(closed, lost + 12);
+  EXPECT_LT(closed, lost + 13);
   EXPECT_EQ(rig_.machine().tones().size(), 1u);
   EXPECT_EQ(p.acquisition.AlarmWindow, 0);
   EXPECT_FALSE(p.acquisition.AlarmActive);
   EXPECT_FALSE(rig_.machine().KeyAvailable());
   // The interval starts again at the key.
-  rig_.PollUntil([] { return false; }, 14);
+  rig_.PollUntil([] { return false; }, 4);
   EXPECT_EQ(rig_.machine().tones().size(), 1u);
   rig_.machine().SetHost(nullptr);
 }
@@ -245,7 +245,7 @@ TEST_F(StationWatchTest, ZeroAlarmSecondsDisablesTheAlarm) {
   rig_.board().transmitter().Silence(rig_.machine().NowMicros());
   AcquisitionReset(p, false);
   EXPECT_FALSE(p.settings.AlarmEnabled);
-  rig_.PollUntil([] { return false; }, 30);
+  rig_.PollUntil([] { return false; }, 10);
   EXPECT_TRUE(rig_.machine().tones().empty());
 }
 
