@@ -84,8 +84,8 @@ TEST_F(HeaderScanTest, AfterABttEarlierKindsStayAndHexPagesBecomeUnknown) {
 
 TEST_F(HeaderScanTest, MissingBttAsksForTheScanOnceAndYesRunsIt) {
   Program& p = rig_.program();
-  p.settings.SinglePageTimeLimit = 10;
-  p.settings.BttRefreshSeconds = 60;
+  p.settings.SinglePageTimeLimit = 5;
+  p.settings.BttRefreshSeconds = 20;
   InstallIdleHook(p);
   // The demo of this rig sends no 1F0 with TOP data... but it sends a 1F0
   // header; take it off the air so the BTT request times out.
@@ -94,14 +94,14 @@ TEST_F(HeaderScanTest, MissingBttAsksForTheScanOnceAndYesRunsIt) {
   rig_.Tune(pages);
   rig_.machine().PushKeyWord(kKeyDown);  // "yes" to the header scan
   rig_.machine().PushKeyWord(kKeyEnter);
-  ASSERT_TRUE(rig_.PollUntil([&] { return p.acquisition.BttReceived; }, 80));
+  ASSERT_TRUE(rig_.PollUntil([&] { return p.acquisition.BttReceived; }, 70));
   EXPECT_FALSE(rig_.machine().KeyAvailable());
   EXPECT_FALSE(p.acquisition.BttAutoRefresh);
   EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x799)], 10);
   // No more automatic BTT requests, so no second question, even past the
   // refresh interval.
   for (int i = 0; i < 3; ++i) rig_.machine().PushKeyWord(kKeyEsc);
-  rig_.PollUntil([] { return false; }, 150);
+  rig_.PollUntil([] { return false; }, 45);
   int left = 0;
   while (rig_.machine().KeyAvailable()) {
     rig_.machine().ReadKeyWord();
