@@ -136,8 +136,8 @@ TEST_F(AcquisitionSessionTest, CollectsTheWholeServiceFollowsATuneAndWatchesTheS
   ASSERT_TRUE(
       RunUntil([&] { return program_->acquisition.CurrentStation == demo2.station_name; }, 60));
   EXPECT_EQ(program_->driver.CurrentPage, "100");
-  ASSERT_TRUE(RunUntil([&] { return MissingPageFiles(demo2).size() < demo2.pages.size() / 2; },
-                       300));
+  ASSERT_TRUE(
+      RunUntil([&] { return MissingPageFiles(demo2).size() < demo2.pages.size() / 2; }, 300));
   EXPECT_TRUE(MissingPageFiles(demo).empty()) << "the first station's files are kept";
 
   // The signal goes: the alarm box within the alarm time and a second.

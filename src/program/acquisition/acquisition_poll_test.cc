@@ -76,9 +76,7 @@ TEST(AcquisitionPollTest, PageWithoutSubpageNumberCompletesAtOnceAsSinglePage) {
 }
 
 TEST(AcquisitionPollTest, SubpageAboveTheAnnouncedCountMakesTheCountUnknown) {
-  std::vector<ScriptedPage> cycle;
-  for (uint16_t s = 1; s <= 5; ++s) cycle.push_back({1, 0x60, s, Rows("sub")});
-  AcquisitionRig rig(cycle);
+  AcquisitionRig rig({{1, 0x60, 5, Rows("sub 5")}, {1, 0x01, 0, Rows("filler")}});
   StartQuiet(rig);
   Program& p = rig.program();
   p.acquisition.PageTypeTable[PageTableIndex(0x160)] = 10;
