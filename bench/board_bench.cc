@@ -20,8 +20,8 @@ namespace {
 
 void BM_DecoderReadPageOverPrinterPort(benchmark::State& state) {
   pc::Machine machine{pc::MachineConfig{}};
-  board::BoardSpec spec;  // printer-port adapter on LPT2
-  board::DecoderBoard board(machine, spec);
+  board::BoardPlacement placement;  // printer-port adapter on LPT2
+  board::DecoderBoard board(machine, placement);
   board.transmitter().Tune(
       std::make_unique<broadcast::DemoService>(broadcast::DemoStation::kDemo,
                                                [&machine] { return machine.TimeOfDaySeconds(); }),

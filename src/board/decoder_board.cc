@@ -2,23 +2,23 @@
 
 namespace board {
 
-DecoderBoard::DecoderBoard(pc::Machine& machine, const BoardSpec& spec)
-    : machine_(machine), spec_(spec), slave_(wire_, chip_) {
+DecoderBoard::DecoderBoard(pc::Machine& machine, const BoardPlacement& placement)
+    : machine_(machine), spec_(placement), slave_(wire_, chip_) {
   sink_ = [this](const broadcast::Packet& packet) { chip_.Receive(packet); };
-  switch (spec.kind) {
-    case BoardSpec::Kind::kNone:
+  switch (placement.kind) {
+    case BoardPlacement::Kind::kNone:
       break;
-    case BoardSpec::Kind::kPrinterPort:
-      adapter_ = std::make_unique<PrinterPortAdapter>(wire_, spec.base);
+    case BoardPlacement::Kind::kPrinterPort:
+      adapter_ = std::make_unique<PrinterPortAdapter>(wire_, placement.base);
       break;
-    case BoardSpec::Kind::kElv:
-      adapter_ = std::make_unique<ElvCard>(wire_, spec.base);
+    case BoardPlacement::Kind::kElv:
+      adapter_ = std::make_unique<ElvCard>(wire_, placement.base);
       break;
-    case BoardSpec::Kind::kQz:
-      adapter_ = std::make_unique<QzCard>(wire_, spec.base);
+    case BoardPlacement::Kind::kQz:
+      adapter_ = std::make_unique<QzCard>(wire_, placement.base);
       break;
-    case BoardSpec::Kind::kPortLines:
-      adapter_ = std::make_unique<PortLinesAdapter>(wire_, spec.lines);
+    case BoardPlacement::Kind::kPortLines:
+      adapter_ = std::make_unique<PortLinesAdapter>(wire_, placement.lines);
       break;
   }
   if (adapter_) {

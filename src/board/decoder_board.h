@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "board/board_spec.h"
+#include "board/board_placement.h"
 #include "board/decoder_chip.h"
 #include "board/i2c_slave.h"
 #include "board/i2c_wire.h"
@@ -18,22 +18,22 @@ namespace board {
 
 class DecoderBoard {
  public:
-  // Attaches the adapter named by `spec` to the machine's port bus.
-  DecoderBoard(pc::Machine& machine, const BoardSpec& spec);
+  // Attaches the adapter named by `placement` to the machine's port bus.
+  DecoderBoard(pc::Machine& machine, const BoardPlacement& placement);
   ~DecoderBoard();
   DecoderBoard(const DecoderBoard&) = delete;
   DecoderBoard& operator=(const DecoderBoard&) = delete;
 
   broadcast::Transmitter& transmitter() { return transmitter_; }
   DecoderChip& chip() { return chip_; }
-  const BoardSpec& spec() const { return spec_; }
+  const BoardPlacement& placement() const { return spec_; }
 
   // Takes in the signal up to the machine's current time.
   void Touch();
 
  private:
   pc::Machine& machine_;
-  BoardSpec spec_;
+  BoardPlacement spec_;
   broadcast::Transmitter transmitter_;
   I2cWire wire_;
   DecoderChip chip_;

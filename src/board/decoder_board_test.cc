@@ -40,16 +40,16 @@ std::string Clock(const DecoderChip& chip) {
   return text;
 }
 
-BoardSpec Spec(const char* text) {
-  BoardSpec spec;
+BoardPlacement Placement(const char* text) {
+  BoardPlacement placement;
   std::string error;
-  EXPECT_TRUE(ParseBoardSpec(text, spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(ParseBoardPlacement(text, placement, error)) << error;
+  return placement;
 }
 
 TEST(DecoderBoardTest, ChipTakesInTheSignalWhenItsPortsAreTouched) {
   pc::Machine machine(pc::MachineConfig{});
-  DecoderBoard board(machine, Spec("lpt2"));
+  DecoderBoard board(machine, Placement("lpt2"));
   std::vector<broadcast::Packet> packets;
   for (int s = 0; s < 60; ++s) {
     char clock[9];
@@ -72,7 +72,7 @@ TEST(DecoderBoardTest, ChipTakesInTheSignalWhenItsPortsAreTouched) {
 
 TEST(DecoderBoardTest, AdapterSitsWhereTheSpecSays) {
   struct Case {
-    const char* spec;
+    const char* placement;
     uint16_t port;  // a port the adapter answers
     uint8_t idle;   // what it reads there with the bus idle
     uint8_t mask;
@@ -82,10 +82,10 @@ TEST(DecoderBoardTest, AdapterSitsWhereTheSpecSays) {
       {"elv:280", 0x280, 0x01, 0x01}, {"qz:2A0", 0x2A2, 0xFF, 0xFF}, {"port", 0x300, 0x00, 0x03},
   };
   for (const Case& tc : cases) {
-    SCOPED_TRACE(tc.spec);
+    SCOPED_TRACE(tc.placement);
     pc::Machine machine(pc::MachineConfig{});
     {
-      DecoderBoard board(machine, Spec(tc.spec));
+      DecoderBoard board(machine, Placement(tc.placement));
       EXPECT_EQ(machine.In(tc.port) & tc.mask, tc.idle);
     }
     // Removed from the bus with the board; the printer port at 0x378 keeps
@@ -98,7 +98,7 @@ TEST(DecoderBoardTest, AdapterSitsWhereTheSpecSays) {
 
 TEST(DecoderBoardTest, NoBoardLeavesThePortsEmpty) {
   pc::Machine machine(pc::MachineConfig{});
-  DecoderBoard board(machine, Spec("none"));
+  DecoderBoard board(machine, Placement("none"));
   for (uint16_t port : {0x278, 0x279, 0x300, 0x301, 0x3B0}) EXPECT_EQ(machine.In(port), 0xFF);
 }
 

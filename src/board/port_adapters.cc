@@ -76,8 +76,8 @@ void QzCard::Out(uint16_t, uint8_t) { Touch(); }
 
 // ---- Generic port lines -----------------------------------------------------------
 
-PortLinesAdapter::PortLinesAdapter(I2cWire& wire, const PortLinesSpec& spec)
-    : LineAdapter(wire), spec_(spec) {
+PortLinesAdapter::PortLinesAdapter(I2cWire& wire, const PortLinesSpec& placement)
+    : LineAdapter(wire), spec_(placement) {
   for (const PortLineSpec* line : {&spec_.sda_out, &spec_.scl_out, &spec_.sda_in}) {
     latches_.emplace(line->port, 0x00);
   }

@@ -93,7 +93,7 @@ struct PortLinesSpec {
 
 class PortLinesAdapter : public LineAdapter {
  public:
-  PortLinesAdapter(I2cWire& wire, const PortLinesSpec& spec);
+  PortLinesAdapter(I2cWire& wire, const PortLinesSpec& placement);
   void Attach(pc::PortBus& bus) override;
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;

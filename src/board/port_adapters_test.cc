@@ -59,8 +59,8 @@ TEST(PortAdaptersTest, LinesFollowThePortAccesses) {
        }},
       {"port lines sharing one port",
        [](I2cWire& w) {
-         PortLinesSpec spec{{0x320, 0x04, true}, {0x320, 0x40, false}, {0x321, 0x10, false}};
-         return std::make_unique<PortLinesAdapter>(w, spec);
+         PortLinesSpec placement{{0x320, 0x04, true}, {0x320, 0x40, false}, {0x321, 0x10, false}};
+         return std::make_unique<PortLinesAdapter>(w, placement);
        },
        {
            {true, 0x320, 0x40, true, true},    // power-up: both released

@@ -142,8 +142,8 @@ int Record(const LaunchOptions& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-SignalRig::SignalRig(pc::Machine& machine, const board::BoardSpec& spec)
-    : machine_(machine), board_(machine, spec) {}
+SignalRig::SignalRig(pc::Machine& machine, const board::BoardPlacement& placement)
+    : machine_(machine), board_(machine, placement) {}
 
 bool SignalRig::Tune(const std::string& name, bool loop, std::string& error) {
   pc::Machine* m = &machine_;

@@ -20,7 +20,7 @@ using ProgramFunction = std::function<int(pc::Machine&)>;
 // A decoder board on a machine, receiving a signal by name.
 class SignalRig {
  public:
-  SignalRig(pc::Machine& machine, const board::BoardSpec& spec);
+  SignalRig(pc::Machine& machine, const board::BoardPlacement& placement);
 
   // Switches to the signal `name` (see broadcast::OpenSource); false with
   // the reason in `error`, leaving the old signal on.

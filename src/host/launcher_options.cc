@@ -40,7 +40,7 @@ std::string LaunchUsage() {
          "Signal and board:\n"
          "  --source NAME        demo (default), demo2, t42:FILE, ts:FILE[:PID] or none\n"
          "  --loop               start a recording again when it ends\n"
-         "  --board SPEC         where the board sits: lpt2 (default), lpt1, lpt3,\n"
+         "  --board PLACE        where the board sits: lpt2 (default), lpt1, lpt3,\n"
          "                       elv[:PORT], qz[:PORT], port[:SDAOUT,SCLOUT,SDAIN], none\n"
          "PC:\n"
          "  --home DIR           drive C: and the program's folder (default: miralux in\n"
@@ -119,7 +119,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
     } else if (name == "--board") {
       if (!take_value()) return false;
       std::string why;
-      if (!board::ParseBoardSpec(value, options.board, why)) {
+      if (!board::ParseBoardPlacement(value, options.board, why)) {
         error = "bad --board \"" + value + "\": " + why;
         return false;
       }

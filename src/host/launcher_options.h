@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board_spec.h"
+#include "board/board_placement.h"
 
 namespace host {
 
@@ -22,7 +22,7 @@ struct LaunchOptions {
   std::string source = "demo";
   bool loop = false;  // start a recording again at its end
   std::string board_text = "lpt2";
-  board::BoardSpec board;
+  board::BoardPlacement board;
 
   // Empty: the default home folder (see DefaultHomeFolder).
   std::string home;

@@ -16,7 +16,7 @@ TEST(LaunchOptions, DefaultsAreDemoOnSecondPrinterPort) {
   LaunchOptions o = Parse({});
   EXPECT_EQ(o.source, "demo");
   EXPECT_FALSE(o.loop);
-  EXPECT_EQ(o.board.kind, board::BoardSpec::Kind::kPrinterPort);
+  EXPECT_EQ(o.board.kind, board::BoardPlacement::Kind::kPrinterPort);
   EXPECT_EQ(o.board.base, 0x278);
   EXPECT_FALSE(o.headless);
   EXPECT_FALSE(o.free_memory.has_value());
@@ -30,7 +30,7 @@ TEST(LaunchOptions, ValuesInBothSpellings) {
                            "--headless", "--script", "s.txt", "--png", "out.png"});
   EXPECT_EQ(o.source, "t42:rec.t42");
   EXPECT_TRUE(o.loop);
-  EXPECT_EQ(o.board.kind, board::BoardSpec::Kind::kElv);
+  EXPECT_EQ(o.board.kind, board::BoardPlacement::Kind::kElv);
   EXPECT_EQ(o.board.base, 0x300);
   EXPECT_EQ(o.home, "/tmp/h");
   EXPECT_EQ(o.lang, "de");

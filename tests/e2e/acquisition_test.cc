@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "board/board_spec.h"
+#include "board/board_placement.h"
 #include "broadcast/demo_plan.h"
 #include "host/headless.h"
 #include "host/launcher.h"
@@ -59,7 +59,7 @@ class AcquisitionSessionTest : public ::testing::Test {
     config.resource_dirs = {fs::path(MIRALUX_SOURCE_DIR) / "data" / "en"};
     session_ = std::make_unique<host::HeadlessSession>(
         config, [this](pc::Machine& m) { return AcquisitionOnly(m, &program_); });
-    rig_ = std::make_unique<host::SignalRig>(session_->machine(), board::BoardSpec{});
+    rig_ = std::make_unique<host::SignalRig>(session_->machine(), board::BoardPlacement{});
     EXPECT_TRUE(rig_->Tune("demo", true, error)) << error;
   }
   ~AcquisitionSessionTest() override {

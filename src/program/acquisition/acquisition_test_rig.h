@@ -95,7 +95,7 @@ class AcquisitionRig {
   explicit AcquisitionRig(std::vector<ScriptedPage> cycle, uint32_t free_memory = 420 * 1024)
       : home_(MakeHome()),
         machine_(Config(home_, free_memory)),
-        board_(machine_, board::BoardSpec{}),
+        board_(machine_, board::BoardPlacement{}),
         program_(machine_) {
     Tune(std::move(cycle));
   }

@@ -20,33 +20,33 @@ namespace miralux {
 
 // Sets the program's interface settings to match a board placement.
 // Without a board the setup keeps what it had.
-inline void MatchSettings(Settings& s, const board::BoardSpec& spec) {
-  if (spec.kind == board::BoardSpec::Kind::kNone) return;
-  s.InterfaceLpt = spec.kind == board::BoardSpec::Kind::kPrinterPort;
-  s.InterfaceElv = spec.kind == board::BoardSpec::Kind::kElv;
-  s.InterfaceQz = spec.kind == board::BoardSpec::Kind::kQz;
-  s.InterfacePort = spec.kind == board::BoardSpec::Kind::kPortLines;
-  if (!s.InterfaceLpt) s.BasePort = spec.base;
+inline void MatchSettings(Settings& s, const board::BoardPlacement& placement) {
+  if (placement.kind == board::BoardPlacement::Kind::kNone) return;
+  s.InterfaceLpt = placement.kind == board::BoardPlacement::Kind::kPrinterPort;
+  s.InterfaceElv = placement.kind == board::BoardPlacement::Kind::kElv;
+  s.InterfaceQz = placement.kind == board::BoardPlacement::Kind::kQz;
+  s.InterfacePort = placement.kind == board::BoardPlacement::Kind::kPortLines;
+  if (!s.InterfaceLpt) s.BasePort = placement.base;
   const auto line = [](const board::PortLineSpec& l) {
     return PortLine{l.port, l.mask, l.inverted};
   };
-  s.SdaOutLine = line(spec.lines.sda_out);
-  s.SclOutLine = line(spec.lines.scl_out);
-  s.SdaInLine = line(spec.lines.sda_in);
+  s.SdaOutLine = line(placement.lines.sda_out);
+  s.SclOutLine = line(placement.lines.scl_out);
+  s.SdaInLine = line(placement.lines.sda_in);
 }
 
-inline board::BoardSpec ParseSpec(const std::string& text) {
-  board::BoardSpec spec;
+inline board::BoardPlacement ParseSpec(const std::string& text) {
+  board::BoardPlacement placement;
   std::string error;
-  EXPECT_TRUE(board::ParseBoardSpec(text, spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(board::ParseBoardPlacement(text, placement, error)) << error;
+  return placement;
 }
 
-// A program whose PC has the decoder board at `board_spec`.
+// A program whose PC has the decoder board at `board_placement`.
 struct BoardRig {
-  explicit BoardRig(const std::string& board_spec)
-      : board(machine, ParseSpec(board_spec)), program(machine) {
-    MatchSettings(program.settings, board.spec());
+  explicit BoardRig(const std::string& board_placement)
+      : board(machine, ParseSpec(board_placement)), program(machine) {
+    MatchSettings(program.settings, board.placement());
     program.acquisition.WorkImages = PageStore(images.data(), 4);
   }
   pc::Machine machine{pc::MachineConfig{}};

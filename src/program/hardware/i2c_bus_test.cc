@@ -12,12 +12,12 @@ namespace miralux {
 namespace {
 
 TEST(I2cBusTest, EveryVariantWritesAndReadsTheSameBytes) {
-  for (const char* spec : {"lpt2", "lpt3", "elv:300", "qz:310", "port:~330/01,~330/02,331/01",
-                           "port:320/80,~320/01,~320/40"}) {
-    SCOPED_TRACE(spec);
-    BoardRig rig(spec);
+  for (const char* placement : {"lpt2", "lpt3", "elv:300", "qz:310", "port:~330/01,~330/02,331/01",
+                                "port:320/80,~320/01,~320/40"}) {
+    SCOPED_TRACE(placement);
+    BoardRig rig(placement);
     Program& p = rig.program;
-    if (p.settings.InterfaceLpt) p.settings.BasePort = rig.board.spec().base;
+    if (p.settings.InterfaceLpt) p.settings.BasePort = rig.board.placement().base;
     p.hardware.ElvOutputByte = 0x0F;
     BindInterface(p);
     I2cStop(p);

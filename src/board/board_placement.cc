@@ -1,4 +1,4 @@
-#include "board/board_spec.h"
+#include "board/board_placement.h"
 
 #include <charconv>
 #include <vector>
@@ -50,12 +50,12 @@ bool ParseLine(std::string_view text, PortLineSpec& line, std::string& error) {
 
 }  // namespace
 
-bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error) {
+bool ParseBoardPlacement(std::string_view text, BoardPlacement& placement, std::string& error) {
   const size_t colon = text.find(':');
   const std::string_view kind = text.substr(0, colon);
   const bool has_arg = colon != std::string_view::npos;
   const std::string_view arg = has_arg ? text.substr(colon + 1) : std::string_view();
-  BoardSpec result;
+  BoardPlacement result;
 
   struct Printer {
     std::string_view name;
@@ -68,9 +68,9 @@ bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error) 
         error = "'" + std::string(kind) + "' takes no address";
         return false;
       }
-      result.kind = BoardSpec::Kind::kPrinterPort;
+      result.kind = BoardPlacement::Kind::kPrinterPort;
       result.base = p.base;
-      spec = result;
+      placement = result;
       return true;
     }
   }
@@ -79,15 +79,15 @@ bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error) 
       error = "'none' takes no address";
       return false;
     }
-    result.kind = BoardSpec::Kind::kNone;
+    result.kind = BoardPlacement::Kind::kNone;
   } else if (kind == "elv" || kind == "qz") {
-    result.kind = kind == "elv" ? BoardSpec::Kind::kElv : BoardSpec::Kind::kQz;
+    result.kind = kind == "elv" ? BoardPlacement::Kind::kElv : BoardPlacement::Kind::kQz;
     result.base = 0x300;
     // The QZ card decodes four addresses from its base on.
     const uint16_t span = kind == "qz" ? 3 : 0;
     if (has_arg && !ParsePort(arg, span, result.base, error)) return false;
   } else if (kind == "port") {
-    result.kind = BoardSpec::Kind::kPortLines;
+    result.kind = BoardPlacement::Kind::kPortLines;
     if (has_arg) {
       std::vector<std::string_view> parts;
       std::string_view rest = arg;
@@ -111,7 +111,7 @@ bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error) 
     error = "unknown board '" + std::string(text) + "': " + std::string(kUsage);
     return false;
   }
-  spec = result;
+  placement = result;
   return true;
 }
 

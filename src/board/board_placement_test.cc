@@ -1,13 +1,13 @@
-#include "board/board_spec.h"
+#include "board/board_placement.h"
 
 #include <gtest/gtest.h>
 
 namespace board {
 namespace {
 
-using Kind = BoardSpec::Kind;
+using Kind = BoardPlacement::Kind;
 
-TEST(BoardSpecTest, ParsesPlacements) {
+TEST(BoardPlacementTest, ParsesPlacements) {
   struct Case {
     const char* text;
     Kind kind;
@@ -26,27 +26,27 @@ TEST(BoardSpecTest, ParsesPlacements) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.text);
-    BoardSpec spec;
+    BoardPlacement placement;
     std::string error;
-    ASSERT_TRUE(ParseBoardSpec(tc.text, spec, error)) << error;
-    EXPECT_EQ(spec.kind, tc.kind);
-    EXPECT_EQ(spec.base, tc.base);
+    ASSERT_TRUE(ParseBoardPlacement(tc.text, placement, error)) << error;
+    EXPECT_EQ(placement.kind, tc.kind);
+    EXPECT_EQ(placement.base, tc.base);
   }
 }
 
-TEST(BoardSpecTest, ParsesPortLines) {
-  BoardSpec spec;
+TEST(BoardPlacementTest, ParsesPortLines) {
+  BoardPlacement placement;
   std::string error;
-  ASSERT_TRUE(ParseBoardSpec("port", spec, error)) << error;
-  EXPECT_EQ(spec.kind, Kind::kPortLines);
-  EXPECT_EQ(spec.lines,
+  ASSERT_TRUE(ParseBoardPlacement("port", placement, error)) << error;
+  EXPECT_EQ(placement.kind, Kind::kPortLines);
+  EXPECT_EQ(placement.lines,
             (PortLinesSpec{{0x300, 0x01, true}, {0x300, 0x02, true}, {0x301, 0x01, false}}));
-  ASSERT_TRUE(ParseBoardSpec("port:~0x330/80,330/0x40,~331/c", spec, error)) << error;
-  EXPECT_EQ(spec.lines,
+  ASSERT_TRUE(ParseBoardPlacement("port:~0x330/80,330/0x40,~331/c", placement, error)) << error;
+  EXPECT_EQ(placement.lines,
             (PortLinesSpec{{0x330, 0x80, true}, {0x330, 0x40, false}, {0x331, 0x0C, true}}));
 }
 
-TEST(BoardSpecTest, RejectsBadTextWithAReason) {
+TEST(BoardPlacementTest, RejectsBadTextWithAReason) {
   struct Case {
     const char* text;
     const char* mentions;
@@ -70,12 +70,12 @@ TEST(BoardSpecTest, RejectsBadTextWithAReason) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.text);
-    BoardSpec spec;
-    spec.base = 0x1234;
+    BoardPlacement placement;
+    placement.base = 0x1234;
     std::string error;
-    EXPECT_FALSE(ParseBoardSpec(tc.text, spec, error));
+    EXPECT_FALSE(ParseBoardPlacement(tc.text, placement, error));
     EXPECT_NE(error.find(tc.mentions), std::string::npos) << error;
-    EXPECT_EQ(spec.base, 0x1234) << "spec untouched on error";
+    EXPECT_EQ(placement.base, 0x1234) << "placement untouched on error";
   }
 }
 

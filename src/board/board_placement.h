@@ -15,15 +15,15 @@
 
 namespace board {
 
-struct BoardSpec {
+struct BoardPlacement {
   enum class Kind { kNone, kPrinterPort, kElv, kQz, kPortLines };
   Kind kind = Kind::kPrinterPort;
   uint16_t base = 0x278;  // printer port, ELV or QZ
   PortLinesSpec lines;    // generic lines
 };
 
-// Fills `spec` and returns true, or leaves it alone and returns false with a
+// Fills `placement` and returns true, or leaves it alone and returns false with a
 // message in `error`.
-bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error);
+bool ParseBoardPlacement(std::string_view text, BoardPlacement& placement, std::string& error);
 
 }  // namespace board
