@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "program/driver/page_number.h"
 
@@ -29,6 +30,13 @@ struct DriverState {
   uint16_t StatusWindow = 0;
   uint16_t SubpageWindow = 0;
   uint16_t MainMenu = 0;
+  // Highlighted line of the main menu, kept between selections.
+  uint16_t MainMenuLine = 1;
+  // Last file name given to the text export (one blank = none yet).
+  std::string ExportFileName = " ";
 };
+
+// Written into the extra row of the decoder's page memory 0 at start.
+inline constexpr const char* kBanner = "*qk*  MIRALUX-Decoder  *qk*";
 
 }  // namespace miralux

@@ -26,6 +26,9 @@ struct FilesState {
   // A failed page file or title list save is reported once per run, so the
   // background acquisition is never held up by a box on every page.
   bool SaveErrorReported = false;
+  // The printer channel "LPT1", opened at start in raw mode; 0 when it could
+  // not be opened.
+  uint16_t PrinterHandle = 0;
 };
 
 }  // namespace miralux
