@@ -48,6 +48,8 @@ const Computed kComputedNumbers[] = {
     {"display", kMessages, {15, 16, 17, 18, 19, 20}},
     {"display", kMenus, {1, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 308, 310, 311,
                          312, 313, 314, 315}},
+    // Titles handed to the port address and mask inputs of the setup.
+    {"setup", kMenus, {235, 236, 238, 239, 241, 242, 343}},
 };
 
 std::string ReadFile(const fs::path& path) {
