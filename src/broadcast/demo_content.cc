@@ -218,10 +218,10 @@ void BuildMira(DemoPlan& plan) {
     MiraFrame(w, p, s, "Rätsel", "Das Rätsel des Tages");
     w.Rows(
         p, s, 5,
-        {"{w}1. Wie heißt die Hauptstadt", "{w}   von Österreich?", "{g}   Lösung:{conceal}{y}WIEN",
-         "", "{w}2. Wie viele Tage hat ein", "{w}   Schaltjahr?", "{g}   Lösung:{conceal}{y}366",
+        {"{w}1. Wie heißt die Hauptstadt", "{w}   von Österreich?", "{g}   Lösung:{y}{conceal}WIEN",
+         "", "{w}2. Wie viele Tage hat ein", "{w}   Schaltjahr?", "{g}   Lösung:{y}{conceal}366",
          "", "{w}3. Welcher Fluss fließt durch", "{w}   Köln?",
-         "{g}   Lösung:{conceal}{y}DER RHEIN"});
+         "{g}   Lösung:{y}{conceal}DER RHEIN"});
     w.Row(p, s, 21, "{c}Lösungen mit der Taste ENTHÜLLEN");
   }
   {  // 199: the character set

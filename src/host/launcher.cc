@@ -1,5 +1,7 @@
 #include "host/launcher.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -34,13 +36,6 @@ double LocalTimeOfDay() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 
-// The board and signal of a headless run live on the program's thread, so
-// they go away before the machine does; the script reaches them through
-// this slot while the program waits for its turn.
-struct RigSlot {
-  SignalRig* rig = nullptr;
-};
-
 void RegisterRigCommands(ScriptRunner& runner, RigSlot& slot) {
   runner.Register(
       "tune", 1, 2,
@@ -64,14 +59,6 @@ void RegisterRigCommands(ScriptRunner& runner, RigSlot& slot) {
     if (slot.rig) slot.rig->Silence();
     return -1;
   });
-  if (!runner.Has("png")) {
-    runner.Register("png", 1, 1, [](ScriptRunner::Context& c, const ScriptLine& line) {
-      std::string error;
-      if (!WritePng(c.session.machine(), line.args[0], &error))
-        c.err << c.where << ": " << error << "\n";
-      return -1;
-    });
-  }
 }
 
 int RunHeadless(const LaunchOptions& options, pc::MachineConfig config,
@@ -80,17 +67,8 @@ int RunHeadless(const LaunchOptions& options, pc::MachineConfig config,
   ScriptRunner runner;
   RegisterPngCommand(runner);
   RegisterRigCommands(runner, slot);
-  HeadlessSession session(std::move(config), [&](pc::Machine& machine) {
-    SignalRig rig(machine, options.board);
-    std::string error;
-    rig.Tune(options.source, options.loop, error);  // checked before the start
-    slot.rig = &rig;
-    struct Unplug {
-      RigSlot& slot;
-      ~Unplug() { slot.rig = nullptr; }
-    } unplug{slot};
-    return program(machine);
-  });
+  HeadlessSession session(std::move(config),
+                          WithSignal(options.board, options.source, options.loop, slot, program));
   session.SetCharacterMap(LoadedFontCharacterMap());
   int status = runner.RunFile(session, options.script, out, err);
   if (!options.png.empty()) {
@@ -128,6 +106,30 @@ int RunTerminal(const LaunchOptions& options, pc::MachineConfig config,
   return status;
 }
 
+class TemporaryFolder {
+ public:
+  TemporaryFolder() = default;
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  bool Make(std::string& error) {
+    std::string pattern = (fs::temp_directory_path() / "miralux-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      error = "cannot create a temporary folder";
+      return false;
+    }
+    path_ = pattern;
+    return true;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 int Record(const LaunchOptions& options, std::ostream& out, std::ostream& err) {
   std::string error;
   long packets = broadcast::RecordSignal(options.source, options.record, *options.seconds,
@@ -141,6 +143,21 @@ int Record(const LaunchOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source, bool loop,
+                           RigSlot& slot, ProgramFunction program) {
+  return [placement, source, loop, &slot, program](pc::Machine& machine) {
+    SignalRig rig(machine, placement);
+    std::string error;
+    rig.Tune(source, loop, error);
+    slot.rig = &rig;
+    struct Unplug {
+      RigSlot& slot;
+      ~Unplug() { slot.rig = nullptr; }
+    } unplug{slot};
+    return program(machine);
+  };
+}
 
 SignalRig::SignalRig(pc::Machine& machine, const board::BoardPlacement& placement)
     : machine_(machine), board_(machine, placement) {}
@@ -211,9 +228,21 @@ int RunLauncher(const std::vector<std::string>& args, const ProgramFunction& pro
     return 1;
   }
 
-  fs::path home = options.home.empty()
-                      ? DefaultHomeFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
-                      : fs::path(options.home);
+  // A headless run without --home works in a temporary folder, so scripts
+  // and tests never touch the user's own pages and settings.
+  TemporaryFolder temporary;
+  fs::path home;
+  if (!options.home.empty()) {
+    home = options.home;
+  } else if (options.headless) {
+    if (!temporary.Make(error)) {
+      err << "miralux: " << error << "\n";
+      return 1;
+    }
+    home = temporary.path();
+  } else {
+    home = DefaultHomeFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  }
   if (home.empty()) {
     err << "miralux: no home folder: set HOME or use --home DIR\n";
     return kUsageError;

@@ -35,6 +35,18 @@ class SignalRig {
   board::DecoderBoard board_;
 };
 
+// Where the script finds the board of a headless run: the board lives on
+// the program's thread (so it goes before the machine does) and is reached
+// only while the program waits for its turn.
+struct RigSlot {
+  SignalRig* rig = nullptr;
+};
+
+// `program` with a decoder board placed as `placement`, tuned to `source`
+// (checked beforehand with CheckSignal) and published in `slot`.
+ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source, bool loop,
+                           RigSlot& slot, ProgramFunction program);
+
 // Checks that the signal `name` can be opened; false with a message.
 bool CheckSignal(const std::string& name, std::string& error);
 

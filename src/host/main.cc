@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_stand_in.h"
 #include "host/launcher.h"
+#include "program/driver/startup.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return host::RunLauncher(args, host::StandInProgram, std::cout, std::cerr);
+  return host::RunLauncher(args, miralux::RunMiralux, std::cout, std::cerr);
 }

@@ -37,6 +37,6 @@ struct DriverState {
 };
 
 // Written into the extra row of the decoder's page memory 0 at start.
-inline constexpr const char* kBanner = "*qk*  MIRALUX-Decoder  *qk*";
+inline constexpr const char* Banner = "*qk*  MIRALUX-Decoder  *qk*";
 
 }  // namespace miralux

@@ -1,5 +1,7 @@
 #include "program/driver/main_menu.h"
 
+#include <vector>
+
 #include "program/acquisition/page_request.h"
 #include "program/acquisition/page_store.h"
 #include "program/acquisition/station_watch.h"
@@ -134,8 +136,12 @@ bool QuitQuestion(Program& p) {
 void TypedMagazineDigit(Program& p) {
   DriverState& d = p.driver;
   PageNumber entry = d.CurrentPage;
-  // The typed digit becomes the first key of the input.
+  // The typed digit becomes the first key of the input, ahead of keys typed
+  // after it that are already waiting.
+  std::vector<uint16_t> waiting;
+  while (p.machine.KeyAvailable()) waiting.push_back(p.machine.ReadKeyWord());
   PushKey(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
+  for (uint16_t k : waiting) PushKey(p, static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
   KeyCode k = 0;
   {
     RaisedIn40Columns raised(p);

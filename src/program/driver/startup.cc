@@ -79,7 +79,7 @@ void RunProgram(Program& p) {
   InstallIdleHook(p);
   if (found) {
     // The banner stands in the extra row of the decoder's page memory 0.
-    DecoderWriteText(p, 0, 24, 6, kBanner);
+    DecoderWriteText(p, 0, 24, 6, Banner);
     d.CurrentPage = "100";
     // A first start shows page 100 after the setup dialog instead.
     if (!p.settings.SetupMissing) {
