@@ -107,8 +107,7 @@ void SelectPage(Program& p, const PageNumber& page, uint16_t& count) {
     // The TOP pages exist once a BTT has come, whatever the BTT says.
     if (d.SubpageCount == 0 && d.CurrentPage.rfind("1F", 0) == 0 && a.BttReceived)
       d.SubpageCount = a.SubpageCapacity;
-    if (d.SubpageCount == 0 &&
-        AskYesNo(p, 44, 15, 15, 4, 0, 7, 2, 2, false, MenuText(p, 327)))
+    if (d.SubpageCount == 0 && AskYesNo(p, 44, 15, 15, 4, 0, 7, 2, 2, false, MenuText(p, 327)))
       d.SubpageCount = a.SubpageCapacity;
 
     if (d.SubpageCount == 0) {

@@ -46,9 +46,7 @@ class RaisedIn40Columns {
   Program& p_;
 };
 
-void OpenMainWindow(Program& p) {
-  p.driver.MainWindow = OpenWindow(p, 41, 1, 40, 25, 14, 7, 0, 0);
-}
+void OpenMainWindow(Program& p) { p.driver.MainWindow = OpenWindow(p, 41, 1, 40, 25, 14, 7, 0, 0); }
 
 void NextPage(Program& p) {
   PageNumber& page = p.driver.CurrentPage;
@@ -141,7 +139,8 @@ void TypedMagazineDigit(Program& p) {
   std::vector<uint16_t> waiting;
   while (p.machine.KeyAvailable()) waiting.push_back(p.machine.ReadKeyWord());
   PushKey(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
-  for (uint16_t k : waiting) PushKey(p, static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
+  for (uint16_t k : waiting)
+    PushKey(p, static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
   KeyCode k = 0;
   {
     RaisedIn40Columns raised(p);

@@ -68,9 +68,7 @@ bool SendSubpages(Program& p, uint16_t first, uint16_t last) {
   return PrinterSend(p, kJobEnd);
 }
 
-bool WantedIn(const PageTable& list, uint16_t value) {
-  return list[PageTableIndex(value)] != 0;
-}
+bool WantedIn(const PageTable& list, uint16_t value) { return list[PageTableIndex(value)] != 0; }
 
 // Step 4 of the batch output: the range typed by the user, each end shown
 // in a notice box. False on Esc.

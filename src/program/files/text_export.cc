@@ -14,7 +14,9 @@ namespace {
 constexpr int kTextRows = 24;
 constexpr int kRowLength = 40;
 
-bool StartsAboveBlank(const std::string& s) { return !s.empty() && static_cast<uint8_t>(s[0]) > ' '; }
+bool StartsAboveBlank(const std::string& s) {
+  return !s.empty() && static_cast<uint8_t>(s[0]) > ' ';
+}
 
 // Appending needs an existing file; a missing one is created.
 uint16_t OpenForAppend(pc::Dos& dos, const std::string& fileName, pc::DosHandle& handle) {

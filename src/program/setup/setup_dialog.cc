@@ -28,8 +28,7 @@ const KeySet kEndKeys{kKeyEnter, kKeyEsc};
 bool AskSetup(Program& p, uint16_t x, uint16_t y, bool defaultAnswer, const std::string& title) {
   return AskYesNo(p, x, y, 14, 3, 0, 7, 2, 2, defaultAnswer, title);
 }
-bool AskHardware(Program& p, uint16_t x, uint16_t y, bool defaultAnswer,
-                 const std::string& title) {
+bool AskHardware(Program& p, uint16_t x, uint16_t y, bool defaultAnswer, const std::string& title) {
   return AskYesNo(p, x, y, 15, 1, 0, 7, 2, 2, defaultAnswer, title);
 }
 
@@ -226,8 +225,8 @@ void TimeLimitMenu(Program& p) {
 
 void RefreshEntry(Program& p) {
   int32_t value = static_cast<int32_t>(p.settings.BttRefreshSeconds / 60);
-  NumberWindow(p, 48, 20, 25, 14, 3, MenuText(p, 297),
-               "0(=" + MenuText(p, 347) + ") .. 99 min", 15, value);
+  NumberWindow(p, 48, 20, 25, 14, 3, MenuText(p, 297), "0(=" + MenuText(p, 347) + ") .. 99 min", 15,
+               value);
   // 0 = once a day.
   p.settings.BttRefreshSeconds = value <= 0 ? 86400 : static_cast<uint32_t>(value) * 60;
 }
@@ -316,7 +315,7 @@ void PortAddressInput(Program& p, uint16_t x, uint16_t y, int title, uint16_t& p
   for (;;) {
     // Three hexadecimal digits reach 0xFFF; a larger port shows in decimal
     // while it fits the field.
-    std::string text = port <= 0xFFF   ? "$" + PageText(port)
+    std::string text = port <= 0xFFF  ? "$" + PageText(port)
                        : port <= 9999 ? std::to_string(port)
                                       : std::string();
     KeyCode key = 0;
@@ -357,7 +356,8 @@ void SetupDialog(Program& p, std::string_view firstKeys) {
   MenuHandle menu = DefineMenuFromTable(p, 33, 15, 60);
   MenuHandle memoryList = DefineMenu(p, 24, 4, 1, 4, MenuText(p, 185), MenuText(p, 151));
   std::string base[kAcquisitionMemories];
-  for (int m = 0; m < kAcquisitionMemories; ++m) base[m] = MenuText(p, 152) + " " + std::to_string(m);
+  for (int m = 0; m < kAcquisitionMemories; ++m)
+    base[m] = MenuText(p, 152) + " " + std::to_string(m);
   ShowMenu(p, 44, 1, 0, 1, 15, 1, 0, 7, menu, 2, 12);
   uint16_t line = 1;
   for (;;) {

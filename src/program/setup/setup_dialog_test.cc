@@ -1,0 +1,62 @@
+#include "program/setup/setup_dialog.h"
+
+#include <gtest/gtest.h>
+
+namespace miralux {
+namespace {
+
+TEST(SetupDialogTest, PortAddressEntries) {
+  struct Case {
+    const char* field;
+    bool valid;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"$3BC", true, 0x3BC}, {"$300", true, 0x300}, {"956 ", true, 956}, {" 956", true, 956},
+      {"$378", true, 0x378}, {"0   ", true, 0},     {"$3B ", false, 0},  {"3BC ", false, 0},
+      {"    ", false, 0},    {"$   ", false, 0},    {"$3 C", false, 0},  {"9$56", false, 0},
+      {"$$30", false, 0},    {"12 4", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t port = 0xABC;
+    EXPECT_EQ(ParsePortAddress(c.field, port), c.valid) << c.field;
+    EXPECT_EQ(port, c.valid ? c.port : 0xABC) << c.field;
+  }
+}
+
+TEST(SetupDialogTest, MaskEntries) {
+  struct Case {
+    const char* field;
+    bool valid;
+    uint8_t mask;
+  };
+  const Case cases[] = {
+      // Plain masks in both forms.
+      {"$80", true, 0x80},
+      {"128", true, 0x80},
+      {"$01", true, 0x01},
+      {"3  ", true, 3},
+      // Seven bits set would leave a single bit the wrong way.
+      {"$FE", false, 0},
+      {"$EF", false, 0},
+      {"254", false, 0},
+      {"$7F", false, 0},
+      // Other bit counts are fine; the low 8 bits of a larger number count.
+      {"$FF", true, 0xFF},
+      {"$00", true, 0x00},
+      {"300", true, 300 & 0xFF},
+      // Malformed.
+      {"$8 ", false, 0},
+      {"$800", false, 0},
+      {"   ", false, 0},
+      {"8$ ", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t mask = 0x5A;
+    EXPECT_EQ(ParseMask(c.field, mask), c.valid) << c.field;
+    EXPECT_EQ(mask, c.valid ? c.mask : 0x5A) << c.field;
+  }
+}
+
+}  // namespace
+}  // namespace miralux
