@@ -42,7 +42,7 @@ TEST(ProgramTest, FirstStartWalksThroughSetupThenShowsPage100) {
   EXPECT_EQ(std::count(setup.begin(), setup.end(), '\r'), 30);
   EXPECT_EQ(setup.substr(0, 5), "C:\\\r\n");
   // The setup dialog waits for the user now; Esc leaves it for page 100.
-  EXPECT_TRUE(run.Shows("Save setup"));
+  EXPECT_TRUE(run.Shows("Save settings"));
   run.Key("Esc");
   ASSERT_TRUE(run.WaitFor("Willkommen bei MIRA", 20)) << run.Screen();
   EXPECT_TRUE(run.WaitFor("Main menu", 5));

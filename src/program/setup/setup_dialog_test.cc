@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "program/ui/keys.h"
+#include "program/ui/texts.h"
+
 namespace miralux {
 namespace {
 
@@ -55,6 +63,36 @@ TEST(SetupDialogTest, MaskEntries) {
     uint8_t mask = 0x5A;
     EXPECT_EQ(ParseMask(c.field, mask), c.valid) << c.field;
     EXPECT_EQ(mask, c.valid ? c.mask : 0x5A) << c.field;
+  }
+}
+
+// A first start gives the setup dialog the keys D, H and S: its lines 1
+// (page file folder), 2 (hardware) and 14 (save) must carry them, and no
+// other line of the dialog, in either language.
+TEST(SetupDialogTest, FirstStartKeysAreTheHotKeysOfTheirLines) {
+  for (const char* language : {"de", "en"}) {
+    std::ifstream in(std::filesystem::path(MIRALUX_SOURCE_DIR) / "data" / language /
+                         "VTMENUE.MLX",
+                     std::ios::binary);
+    ASSERT_TRUE(in) << language;
+    std::map<int, std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      NumberedLine entry = ReadNumberedLine(line);
+      if (entry.number >= 62 && entry.number <= 76) lines[entry.number] = entry.text;
+    }
+    ASSERT_EQ(lines.size(), 15u) << language;
+    std::map<HotKey, int> owner;
+    for (const auto& [number, text] : lines) {
+      const size_t comma = text.find(',');
+      ASSERT_NE(comma, std::string::npos) << language << " " << number;
+      owner[ParseKeyName(text.substr(0, comma))] = number - 61;
+    }
+    EXPECT_EQ(owner[ParseKeyName("D")], 1) << language;
+    EXPECT_EQ(owner[ParseKeyName("H")], 2) << language;
+    EXPECT_EQ(owner[ParseKeyName("S")], 14) << language;
+    EXPECT_EQ(owner.size(), 15u) << language << ": two lines share a hot key";
   }
 }
 
