@@ -32,7 +32,10 @@ DecoderBoard::~DecoderBoard() {
 }
 
 void DecoderBoard::Touch() {
-  const uint64_t now = machine_.NowMicros();
+  // The machine's cost account: machine time itself in virtual time, and
+  // within a few milliseconds of it in wall time, where reading the host
+  // clock on every port access would cost more than the access.
+  const uint64_t now = machine_.clock().cost_micros();
   const uint64_t fields = transmitter_.FieldCount(now);
   chip_.SetSignal(transmitter_.VideoPresent(), fields);
   if (!transmitter_.PacketDue(now)) return;
