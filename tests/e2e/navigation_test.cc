@@ -181,8 +181,7 @@ TEST(NavigationTest, QueueModeCollectsPagesInTheBackground) {
   std::string error;
   ASSERT_TRUE(run.rig()->Tune("demo", false, error)) << error;
   for (const char* page : {"100", "1A0"}) {
-    EXPECT_TRUE(run.WaitUntil([&] { return fs::exists(run.PageFile("MIRA", page)); }, 60))
-        << page;
+    EXPECT_TRUE(run.WaitUntil([&] { return fs::exists(run.PageFile("MIRA", page)); }, 60)) << page;
   }
   // 105 is not on the air.
   EXPECT_FALSE(fs::exists(run.PageFile("MIRA", "105")));

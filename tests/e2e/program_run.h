@@ -95,14 +95,21 @@ class ProgramRun {
     return done();
   }
 
-  // A key by name, then a little time for the program to take it.
+  // A key by name; returns once the program has read it and had a little
+  // time to act on it. (Reading a page from the decoder keeps the program
+  // from the keyboard for a while, as on the real machine.)
   void Key(const std::string& name, double settle = 0.3) {
     session_->Key(name);
-    session_->Wait(settle);
+    Settle(settle);
   }
   void Type(const std::string& text, double settle = 0.3) {
     session_->Type(text);
-    session_->Wait(settle);
+    Settle(settle);
+  }
+  void Settle(double seconds) {
+    for (int i = 0; i < 200 && machine().KeysBuffered() > 0 && !session_->finished(); ++i)
+      session_->Wait(0.05);
+    session_->Wait(seconds);
   }
   // A page number as a user types it: the magazine digit opens the input,
   // the rest goes into it, Enter selects. Returns once the program has

@@ -92,11 +92,15 @@ TEST(SetupTest, LinesCheckTheirRangesAndOnlySaveWrites) {
   EXPECT_EQ(saved.PageFileDirectory, "C:\\");
   EXPECT_TRUE(saved.QueueMode);
 
-  // Leaving the setup, the program goes on with the new store size.
+  // Back in the main menu the queue mode counts at once: a page that is
+  // not on the air is queued instead of waited for.
   run.Key("Esc");
   ASSERT_TRUE(run.WaitFor("Main menu", 5)) << run.Screen();
-  run.TypePage("301");
-  EXPECT_TRUE(run.WaitFor("Requested pages", 10)) << run.Screen();
+  run.TypePage("8FE");
+  ASSERT_TRUE(run.Shows("Page not announced")) << run.Screen();
+  run.Type("Y");
+  EXPECT_TRUE(run.Shows("Requested pages")) << run.Screen();
+  EXPECT_EQ(run.Row(10).find("8FE,"), 0u) << run.Screen();
 }
 
 }  // namespace
