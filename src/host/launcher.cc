@@ -144,8 +144,8 @@ int Record(const LaunchOptions& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source, bool loop,
-                           RigSlot& slot, ProgramFunction program) {
+ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source,
+                           bool loop, RigSlot& slot, ProgramFunction program) {
   return [placement, source, loop, &slot, program](pc::Machine& machine) {
     SignalRig rig(machine, placement);
     std::string error;

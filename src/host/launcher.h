@@ -44,8 +44,8 @@ struct RigSlot {
 
 // `program` with a decoder board placed as `placement`, tuned to `source`
 // (checked beforehand with CheckSignal) and published in `slot`.
-ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source, bool loop,
-                           RigSlot& slot, ProgramFunction program);
+ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source,
+                           bool loop, RigSlot& slot, ProgramFunction program);
 
 // Checks that the signal `name` can be opened; false with a message.
 bool CheckSignal(const std::string& name, std::string& error);

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "board/board_spec.h"
+#include "board/board_placement.h"
 #include "host/headless.h"
 #include "host/launcher.h"
 #include "host/launcher_home.h"
@@ -142,11 +142,12 @@ class ProgramRun {
     config.home = home_;
     config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
     if (!options_.printer.empty()) config.printer = (home_ / options_.printer).string();
-    board::BoardSpec spec;
+    board::BoardPlacement placement;
     std::string error;
-    if (!board::ParseBoardSpec(options_.board, spec, error)) throw std::runtime_error(error);
+    if (!board::ParseBoardPlacement(options_.board, placement, error))
+      throw std::runtime_error(error);
     session_ = std::make_unique<host::HeadlessSession>(
-        config, host::WithSignal(spec, options_.source, false, slot_, RunMiralux));
+        config, host::WithSignal(placement, options_.source, false, slot_, RunMiralux));
   }
 
   RunOptions options_;
