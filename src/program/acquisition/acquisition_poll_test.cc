@@ -75,6 +75,34 @@ TEST(AcquisitionPollTest, PageWithoutSubpageNumberCompletesAtOnceAsSinglePage) {
   EXPECT_FALSE(p.acquisition.MultiList[PageTableIndex(0x123)].wanted);
 }
 
+TEST(AcquisitionPollTest, UnwritablePageFileIsReportedOnceAndAcquisitionGoesOn) {
+  AcquisitionRig rig({{1, 0x23, 0, Rows("alpha")}, {1, 0x24, 0, Rows("beta")}});
+  StartQuiet(rig);
+  Program& p = rig.program();
+  // A file where the magazine folder should be: saving cannot succeed.
+  std::ofstream(rig.home() / "TELE1") << "in the way";
+  p.driver.CurrentPage = "123";
+  rig.machine().PushKeyWord(0x1C0D);  // one box at most is answered...
+  rig.machine().PushKeyWord(0x1C0D);  // ...this key must stay
+  StartRequest(p, 2, "123", 1);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 10));
+  StartRequest(p, 3, "124", 1);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[3].idle; }, 10));
+  int keys_left = 0;
+  while (rig.machine().KeyAvailable()) {
+    rig.machine().ReadKeyWord();
+    ++keys_left;
+  }
+  EXPECT_EQ(keys_left, 1);
+  // The page stays in memory and is on show.
+  EXPECT_EQ(p.driver.SubpageCount, 1);
+  EXPECT_EQ(p.driver.PageStatus, 0);
+  const PageImage& shown = p.acquisition.SubpageStore[0];
+  std::string row1;
+  for (int i = 40; i < 50; ++i) row1.push_back(static_cast<char>(shown[i] & 0x7F));
+  EXPECT_EQ(row1.substr(0, 5), "alpha");
+}
+
 TEST(AcquisitionPollTest, SubpageAboveTheAnnouncedCountMakesTheCountUnknown) {
   AcquisitionRig rig({{1, 0x60, 5, Rows("sub 5")}, {1, 0x01, 0, Rows("filler")}});
   StartQuiet(rig);

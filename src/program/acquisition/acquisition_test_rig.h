@@ -15,6 +15,7 @@
 
 #include "board/decoder_board.h"
 #include "broadcast/packet_format.h"
+#include "broadcast/signal_source.h"
 #include "pc/machine.h"
 #include "program/acquisition/acquisition_init.h"
 #include "program/acquisition/acquisition_poll.h"
@@ -106,6 +107,15 @@ class AcquisitionRig {
     board_.transmitter().Tune(
         std::make_unique<ScriptedService>(std::move(cycle), [m] { return m->TimeOfDaySeconds(); }),
         true, machine_.NowMicros());
+  }
+
+  // Switches to a named signal ("demo", "demo2"...).
+  void TuneSignal(const std::string& name) {
+    pc::Machine* m = &machine_;
+    std::string error;
+    board_.transmitter().Tune(broadcast::OpenSource(
+                                  name, [m] { return m->TimeOfDaySeconds(); }, &error),
+                              true, machine_.NowMicros());
   }
 
   pc::Machine& machine() { return machine_; }

@@ -19,21 +19,29 @@ namespace {
 constexpr uint8_t kWrite = 0x22;
 constexpr uint8_t kRead = 0x23;
 constexpr uint8_t kSeenMark = 0x10;
+constexpr uint8_t kRowSentinel = 0x20;
 
 // Looks at the header now in page memory 1 once; records its page when it is
 // new. Every failed transfer just ends this look.
+//
+// Headers replace each other in the page memory while the program reads, so
+// a read of the control row could mix two of them, and marking it by writing
+// back a magazine read earlier could label one header with another's
+// magazine: pages that were never sent would be recorded. The chip clears
+// column 9 whenever it rewrites the row, so a sentinel set there first proves
+// that the nine bytes read afterwards belong to one header.
 void LookAtHeader(Program& p) {
-  uint8_t b = 0;
-  uint8_t pointer8[4] = {8, 1, 25, 8};
-  if (!I2cWrite(p, kWrite, 4, pointer8) || !I2cRead(p, kRead, 1, &b)) return;
-  if (b & kSeenMark) return;  // this header was seen already
-  uint8_t mark[5] = {8, 1, 25, 8, static_cast<uint8_t>(b | kSeenMark)};
-  if (!I2cWrite(p, kWrite, 5, mark)) return;
+  uint8_t sentinel[5] = {8, 1, 25, 9, kRowSentinel};
+  if (!I2cWrite(p, kWrite, 5, sentinel)) return;
   uint8_t pointer0[4] = {8, 1, 25, 0};
-  uint8_t c[9] = {};
-  if (!I2cWrite(p, kWrite, 4, pointer0) || !I2cRead(p, kRead, 9, c)) return;
-  // A new header replaced the one just marked, or its digits are damaged.
-  if (c[8] != (b | kSeenMark)) return;
+  uint8_t c[10] = {};
+  if (!I2cWrite(p, kWrite, 4, pointer0) || !I2cRead(p, kRead, 10, c)) return;
+  if (c[9] != kRowSentinel) return;  // a new header came in meanwhile
+  if (c[8] & kSeenMark) return;      // this header was seen already
+  // Mark it seen. A header arriving just now gets the mark too and is
+  // missed this once; it comes again.
+  uint8_t mark[5] = {8, 1, 25, 8, static_cast<uint8_t>(c[8] | kSeenMark)};
+  if (!I2cWrite(p, kWrite, 5, mark)) return;
   for (int i = 0; i <= 4; ++i) {
     if (c[i] & kSeenMark) return;
   }

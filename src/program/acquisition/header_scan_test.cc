@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "broadcast/demo_plan.h"
 #include "program/acquisition/acquisition_test_rig.h"
 #include "program/acquisition/page_store.h"
 #include "program/driver/clock_seconds.h"
@@ -67,6 +68,25 @@ TEST_F(HeaderScanTest, WithoutBttExactlyTheSeenPagesExist) {
   EXPECT_FALSE(p.acquisition.MultiList[PageTableIndex(0x151)].wanted);
   EXPECT_EQ(p.acquisition.records[2].lastSubpage, 0);
   EXPECT_FALSE(rig_.machine().KeyAvailable());
+}
+
+TEST_F(HeaderScanTest, DemoServiceGivesExactlyItsPagesTheirKinds) {
+  Program& p = rig_.program();
+  rig_.TuneSignal("demo");
+  HeaderScan(p, 50);
+  const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo);
+  std::map<uint16_t, uint8_t> expected;
+  for (const broadcast::DemoPage& page : plan.pages) {
+    if ((page.number & 0xF00) == 0x100 && (page.number & 0xF0) == 0xF0) continue;  // 1Fx
+    expected[static_cast<uint16_t>(page.number)] = page.subpage_count() > 1 ? 10 : 8;
+  }
+  ASSERT_GT(expected.size(), 10u);
+  for (uint16_t n = kFirstPageValue; n <= kLastPageValue; ++n) {
+    auto it = expected.find(n);
+    ASSERT_EQ(p.acquisition.PageTypeTable[PageTableIndex(n)],
+              it == expected.end() ? kKindNotTransmitted : it->second)
+        << PageText(n);
+  }
 }
 
 TEST_F(HeaderScanTest, AfterABttEarlierKindsStayAndHexPagesBecomeUnknown) {
