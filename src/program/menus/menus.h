@@ -1,5 +1,6 @@
 // The feature menus the main menu opens: the pages menu (stored pages of
-// any station) and the special menu (less frequent commands).
+// any station), the special menu (less frequent commands) and the station
+// menu the special menu opens.
 #pragma once
 
 namespace miralux {
@@ -8,5 +9,6 @@ struct Program;
 
 void PagesMenu(Program& p);
 void SpecialMenu(Program& p);
+void StationMenu(Program& p);
 
 }  // namespace miralux
