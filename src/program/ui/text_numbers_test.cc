@@ -46,8 +46,11 @@ const Computed kComputedNumbers[] = {
     {"ui", kMessages, {0}},
     // Page display: the state texts 15 + PageStatus and the windows' texts.
     {"display", kMessages, {15, 16, 17, 18, 19, 20}},
-    {"display", kMenus, {1, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 308, 310, 311,
-                         312, 313, 314, 315}},
+    {"display",
+     kMenus,
+     {1, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 308, 310, 311, 312, 313, 314, 315}},
+    // The pages menu's information window: page file found or not.
+    {"menus", kMessages, {15, 16}},
     // Titles handed to the port address and mask inputs of the setup.
     {"setup", kMenus, {235, 236, 238, 239, 241, 242, 343}},
 };
