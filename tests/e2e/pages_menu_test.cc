@@ -322,6 +322,38 @@ TEST_F(PagesMenuTest, PrintsAndExportsTheStoredPage) {
   EXPECT_EQ(ReadWholeFile(run().home() / "spool.prn"), spool);
 }
 
+TEST_F(PagesMenuTest, OutputOfManyPagesLeavesTheBrowsedPageInPlace) {
+  WritePage("", "100", {{"Front page"}});
+  WritePage("", "123", {{"Left column"}, {"Middle column"}});
+  WritePage("", "8A0", {{"Late page"}});
+  OpenPagesMenu();
+  TypePageNumber("123");
+  ASSERT_TRUE(run().WaitFor("Left column", 5)) << run().Screen();
+
+  // Export all stored pages from 100 to 8FE to one file.
+  run().Type("M");
+  run().Type("E");
+  run().Type("A");
+  run().Key("Enter");
+  run().Type("8FE");
+  run().Key("Enter");
+  run().Type("ALL.TXT");
+  run().Key("Enter");
+  ASSERT_TRUE(run().WaitForGone("Exporting page", 60)) << run().Screen();
+  const std::string all = ReadWholeFile(run().home() / "ALL.TXT");
+  for (const char* text : {"Front page", "Left column", "Middle column", "Late page"})
+    EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+
+  // The page on show is still the one its commands act on.
+  run().Key("Right");
+  EXPECT_TRUE(run().Shows("Middle column")) << run().Screen();
+  run().Type("P");
+  run().Type("Y", 1);
+  const std::string spool = ReadWholeFile(run().home() / "spool.prn");
+  EXPECT_NE(spool.find("Left column"), std::string::npos) << spool;
+  EXPECT_EQ(spool.find("Late page"), std::string::npos) << spool;
+}
+
 TEST_F(PagesMenuTest, FortyColumnsKeepTheKeysWithoutAVisibleMenu) {
   WritePage("", "150", {{"Stored in forty"}});
   OpenPagesMenu();
