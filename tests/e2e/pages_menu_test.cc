@@ -249,6 +249,13 @@ TEST_F(PagesMenuTest, RevealIsUndoneOnLeaving) {
   ASSERT_TRUE(run().WaitFor("Pages menu", 5)) << run().Screen();
   ASSERT_TRUE(Visible("Question")) << run().Screen();
   EXPECT_FALSE(Visible("ANSWER"));
+  // Reveal on a page without a file does nothing.
+  TypePageNumber("200");
+  ASSERT_TRUE(WaitForInfo("No page file", 5)) << Info();
+  run().Type("?");
+  TypePageNumber("100");
+  ASSERT_TRUE(run().WaitFor("Question", 5)) << run().Screen();
+  EXPECT_FALSE(Visible("ANSWER"));
   for (bool visible : {true, false, true}) {
     run().Type("?");
     EXPECT_EQ(Visible("ANSWER"), visible);
@@ -361,6 +368,9 @@ TEST_F(PagesMenuTest, FortyColumnsKeepTheKeysWithoutAVisibleMenu) {
   ASSERT_EQ(run().machine().ScreenColumns(), 40);
   EXPECT_FALSE(run().Shows("Pages menu")) << run().Screen();
   EXPECT_TRUE(run().Shows("Page 100 not stored")) << run().Screen();
+  // The page's status text at the start of row 25 stands out in yellow.
+  EXPECT_EQ(run().machine().ScreenAttr(0, 24), 0x0E);
+  EXPECT_EQ(run().machine().ScreenAttr(16, 24), 0x0E);
   run().Type("+");
   ASSERT_TRUE(run().WaitFor("Stored in forty", 30)) << run().Screen();
   EXPECT_FALSE(run().Shows("not stored")) << run().Screen();
