@@ -53,6 +53,13 @@ const Computed kComputedNumbers[] = {
     {"menus", kMessages, {15, 16}},
     // Titles handed to the port address and mask inputs of the setup.
     {"setup", kMenus, {235, 236, 238, 239, 241, 242, 343}},
+    // Register dialog: the sub-dialogs' titles and lines from a table, the
+    // on/off words and footers chosen at run time, messages 15 + read status.
+    {"hardware", kMenus, {93,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105,
+                          106, 107, 108, 109, 110, 111, 112, 113, 119, 120, 121, 122,
+                          123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134,
+                          135, 136, 137, 138, 141, 201, 205, 348, 349}},
+    {"hardware", kMessages, {17, 18}},
 };
 
 std::string ReadFile(const fs::path& path) {
