@@ -105,8 +105,9 @@ void StationTableLoad(Program& p) {
   ParseStationTable(lines, p.files.StationTable);
 }
 
-void StationTableSave(Program& p) {
-  WriteTextLines(p.machine.dos(), kStationTableFile, StationTableLines(p.files.StationTable));
+bool StationTableSave(Program& p) {
+  return WriteTextLines(p.machine.dos(), kStationTableFile,
+                        StationTableLines(p.files.StationTable)) == pc::kDosOk;
 }
 
 void StationListLoad(Program& p, const std::string& name, bool enabled, bool& loaded,

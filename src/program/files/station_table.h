@@ -40,8 +40,9 @@ std::vector<std::string> StationListLines(std::vector<std::string> entries);
 // Reads "Sender.tab" into StationTable, writing the default file first when
 // there is none.
 void StationTableLoad(Program& p);
-// Writes StationTable to "Sender.tab" (used records only).
-void StationTableSave(Program& p);
+// Writes StationTable to "Sender.tab" (used records only); false when the
+// file could not be written.
+bool StationTableSave(Program& p);
 // Fills `list` for station `name`: all pages when `enabled` is false or the
 // list cannot be read (with a message), the listed pages otherwise; `loaded`
 // tells whether a list file was read.
