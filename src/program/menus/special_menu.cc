@@ -87,7 +87,11 @@ void PageMemoriesCommand(Program& p, MenuHandle menu) {
     MenuSelect(p, menu, kChooseKeys, line, key);
     if (key == kKeyEnter) {
       const int m = line - 1;
-      SetScanEnabled(p, m, !p.acquisition.records[m].scanEnabled);
+      PageMemoryRecord& r = p.acquisition.records[m];
+      SetScanEnabled(p, m, !r.scanEnabled);
+      // A request for the page it held last would otherwise still be
+      // handed to it (requests go to the page memory that holds the page).
+      if (!r.scanEnabled) r.requestedPage.clear();
       // The status row shows which page memories scan; keep it true.
       ShowMemoryPages(p);
     }
