@@ -383,3 +383,54 @@ TEST_F(PagesMenuTest, FortyColumnsKeepTheKeysWithoutAVisibleMenu) {
 
 }  // namespace
 }  // namespace miralux::e2e
+
+namespace miralux::e2e {
+namespace {
+
+// With a signal: the pages the acquisition collects meanwhile go to their
+// files, but never onto the browsed page; leaving shows the main menu's
+// page again.
+TEST(PagesMenuWithSignalTest, ArrivingPagesStayOffTheBrowsedPage) {
+  ProgramRun run;
+  ASSERT_TRUE(run.WaitFor("Willkommen bei MIRA", 20)) << run.Screen();
+  ASSERT_TRUE(run.WaitUntil([&] { return fs::exists(run.PageFile("MIRA", "100")); }, 30));
+  // Another station's page 100, stored earlier.
+  const fs::path other = run.PageFile("KANAL7", "100");
+  std::ofstream(other, std::ios::binary)
+      << std::string(40, ' ') + "Kanal seven front page" + std::string(1010 - 62, ' ');
+  run.Type("G");
+  ASSERT_TRUE(run.WaitFor("Pages menu", 5)) << run.Screen();
+  EXPECT_TRUE(run.Shows("\"MIRA\"")) << run.Screen();
+  // KANAL7 is the second station of the table.
+  run.Type("S");
+  run.Key("Home");
+  run.Key("Down");
+  run.Key("Enter");
+  ASSERT_TRUE(run.WaitFor("Kanal seven front page", 5)) << run.Screen();
+  const auto saved = fs::last_write_time(run.PageFile("MIRA", "100"));
+  ASSERT_TRUE(
+      run.WaitUntil([&] { return fs::last_write_time(run.PageFile("MIRA", "100")) != saved; }, 60))
+      << "page 100 is saved again while the menu is open";
+  // Neither drawn nor put into the store the browsed page is drawn from.
+  EXPECT_FALSE(run.Shows("Willkommen bei MIRA")) << run.Screen();
+  run.Type("?");
+  EXPECT_TRUE(run.Shows("Kanal seven front page")) << run.Screen();
+  EXPECT_FALSE(run.Shows("Willkommen bei MIRA")) << run.Screen();
+  run.Type("S");
+  run.Key("Home");
+  run.Key("Enter");
+  ASSERT_TRUE(run.WaitFor("\"MIRA\"", 5)) << run.Screen();
+  // MIRA's stored page 100 from its file.
+  ASSERT_TRUE(run.WaitFor("Willkommen bei MIRA", 5)) << run.Screen();
+  run.Type("8");
+  run.Type("FE");
+  run.Key("Enter");
+  ASSERT_TRUE(run.WaitForGone("Willkommen bei MIRA", 5)) << run.Screen();
+  // Leaving: the main menu's page again.
+  run.Key("Esc");
+  EXPECT_TRUE(run.WaitFor("Main menu", 5)) << run.Screen();
+  EXPECT_TRUE(run.WaitFor("Willkommen bei MIRA", 10)) << run.Screen();
+}
+
+}  // namespace
+}  // namespace miralux::e2e
