@@ -73,7 +73,9 @@ std::optional<int> TransmissionIn(const PageImage& image) {
 // board receiving CountingService, or a scripted I2C device on LPT2. Keys
 // come from the UiFixture script when the dialog waits; `PressWhen` keys
 // come from the machine while the dialog is busy (the page request test
-// reads the keyboard without waiting).
+// reads the keyboard without waiting). The key waits do not run the
+// acquisition poll here, so nothing but the dialog uses the page memories;
+// the page request test runs the poll itself.
 class RegisterDialogTest : public testing::UiFixture, public pc::Host {
  protected:
   RegisterDialogTest() {
@@ -179,6 +181,10 @@ TEST_F(RegisterDialogTest, FailedTransfersShowTheirErrors) {
     EXPECT_TRUE(Shows("Register write failed"));
     EXPECT_EQ(p().hardware.RegisterShadow[1], 0x01);
   });
+  Type({kEnter});
+  // Register 4 without reading: error 14 as well.
+  Type({Char('4'), kDown, kEnter, kDown, kEnter});
+  Then([&] { EXPECT_TRUE(Shows("Register write failed")); });
   Type({kEnter});
   // Status display: error 16, no status window.
   Type({Char('S')});
@@ -417,6 +423,71 @@ TEST_F(RegisterDialogTest, EntriesOutOfRangeAreRefused) {
     Type({kEsc, kEsc});
     Run();
   }
+}
+
+TEST_F(RegisterDialogTest, Register4NamesThePageMemoryShownAndReadsItOnRequest) {
+  AttachBoard();
+  ASSERT_TRUE(DecoderWriteText(p(), 6, 1, 0, "PAGE SIX"));
+  ASSERT_TRUE(DecoderWriteText(p(), 5, 1, 0, "PAGE FIVE"));
+  const auto row1 = [&] {
+    const PageImage& image = p().acquisition.WorkImages[0];
+    return std::string(image.begin() + 40, image.begin() + 49);
+  };
+  // Page memory 6 with read on; then page memory 5 with read off.
+  Type({Char('4'), kEnter, Char('6'), kEnter, kDown, kDown, kEnter});
+  Then([&] {
+    EXPECT_EQ(board_->chip().registers()[4], 6);
+    EXPECT_EQ(row1(), "PAGE SIX ");
+    EXPECT_TRUE(p().display.RenderPending) << "drawn once the page is uncovered";
+  });
+  Type({Char('4')});
+  Then([&] { EXPECT_EQ(Cells(45, 16, 25), " Page memory shown      6"); });
+  Type({kEnter, Char('5'), kEnter, kDown, kEnter, kDown, kEnter});
+  Then([&] {
+    EXPECT_EQ(board_->chip().registers()[4], 5);
+    EXPECT_EQ(p().hardware.RegisterShadow[4], 5);
+    EXPECT_EQ(row1(), "PAGE SIX ");
+  });
+  Type({kEsc});
+  Run();
+}
+
+// Answers everything except a read that follows the pointer to row 0: the
+// copy of an arrived page fails after its arrival was seen.
+class PageCopyFails : public ScriptedDevice {
+ public:
+  using ScriptedDevice::ScriptedDevice;
+  bool Select(uint8_t address) override {
+    const bool ok = ScriptedDevice::Select(address);
+    if (address != 0x23 || log.size() < 2) return ok;
+    const std::vector<uint8_t>& previous = log[log.size() - 2].bytes;
+    return ok && !(previous.size() == 4 && previous[0] == 8 && previous[2] == 0);
+  }
+};
+
+TEST_F(RegisterDialogTest, FailedCopyOfAnArrivalEndsThePageRequestTestWithItsMessage) {
+  device_ = std::make_unique<PageCopyFails>(m(), 0x278);
+  device_->read_value = 0x00;  // every control row reads as a fresh arrival
+  // A status of 0 is no signal; the alarm would take the keys.
+  p().settings.AlarmEnabled = false;
+  p().settings.BasePort = 0x278;
+  BindInterface(p());
+  p().acquisition.WorkImages = PageStore(images_.data(), 4);
+  Type({Char('2'), kEnter, Char('5'), kEnter});
+  for (int i = 0; i < 5; ++i) Type({kDown});
+  Type({kEnter});
+  Then([&] {
+    EXPECT_TRUE(Shows("Decoder does not answer"));
+    EXPECT_EQ(p().hardware.PageMemoryReadStatus[5], 2);
+  });
+  Type({kEnter});
+  // The message closed the test; the sub-dialog waits for the next one.
+  Then([&] {
+    EXPECT_FALSE(Shows("Fetching page"));
+    EXPECT_TRUE(Shows("Register  2"));
+  });
+  Type({kEsc, kEsc});
+  Run();
 }
 
 TEST(RegisterListingTest, LineLabelsWrapWithinTheAreaTheReadStartedIn) {
