@@ -96,6 +96,7 @@ void BuildMenu(Program& p, PagesMenuRun& r) {
 }
 
 void StepPage(Program& p, PagesMenuRun& r, int direction) {
+  // The search steps r.page itself, so Load reads the number just reached.
   StepStoredPage(r.page, direction, r.list, [&](const PageNumber&) {
     Load(p, r);
     return r.count;
