@@ -229,6 +229,44 @@ TEST(SpecialMenuTest, PageMemorySwitchShowsInTheStatusRow) {
   EXPECT_TRUE(run.Shows("Special menu"));
 }
 
+TEST(SpecialMenuTest, BttRequestTopRebuildAndDecoderCommands) {
+  RunOptions o;
+  o.setup = [](Settings& s) { s.SignalAlarmSeconds = 0; };  // no alarm box below
+  ProgramRun run(o);
+  OpenSpecialMenu(run);
+  auto status = [&](int m) { return ScreenText(run, 20 + 4 * m, 25, 3); };
+  // Let the first BTT and its tables come in; the next refresh is far off.
+  run.s().Wait(30);
+  ASSERT_TRUE(run.WaitUntil([&] { return status(1) != "1F0"; }, 30)) << run.Row(24);
+  run.Type("B");
+  EXPECT_TRUE(run.WaitUntil([&] { return status(1) == "1F0"; }, 30)) << run.Row(24);
+
+  // Rebuilding the TOP tables forgets what TOP said: with no signal to bring
+  // the BTT back, every page without a hex digit counts as one with
+  // subpages.
+  run.rig()->Silence();
+  run.Type("T");
+  ASSERT_TRUE(run.Shows("Rebuild TOP tables?")) << run.Screen();
+  run.Type("Y");
+  run.Type("O");
+  EXPECT_TRUE(run.Shows("Single pages : 0")) << run.Screen();
+  EXPECT_TRUE(run.Shows("Pages with subpages : 800")) << run.Screen();
+  run.Key("Esc");
+
+  run.Type("I");
+  EXPECT_TRUE(run.WaitFor("Decoder restarted", 5)) << run.Screen();
+  run.Key("Enter");
+  run.Type("R");
+  EXPECT_TRUE(run.Shows("Register 0: modes")) << run.Screen();
+  run.Key("Esc");
+  EXPECT_FALSE(run.Shows("Register 0: modes")) << run.Screen();
+  run.Type("P");
+  EXPECT_TRUE(run.Shows("Export to file")) << run.Screen();
+  run.Key("Esc");
+  EXPECT_FALSE(run.Shows("Export to file")) << run.Screen();
+  EXPECT_TRUE(run.Shows("Request BTT again"));
+}
+
 TEST(SpecialMenuTest, AboutBoxAndHelpCloseOnAKey) {
   ProgramRun run;
   OpenSpecialMenu(run);
