@@ -63,7 +63,13 @@ TEST(SpecialMenuTest, HeaderScanTakesTwentyToThreeHundredSeconds) {
   EXPECT_GE(took, 20.0);
   EXPECT_LT(took, 23.0);
   EXPECT_FALSE(run.Shows("20 .. 300 s"));
-  EXPECT_TRUE(run.Shows("Special menu"));
+  EXPECT_TRUE(run.Shows("Request BTT again")) << run.Screen();
+
+  // 300 s is the longest scan taken (the test ends while it runs).
+  run.Type("H");
+  Enter(run, "300");
+  EXPECT_TRUE(run.WaitFor("300 sec", 2)) << run.Screen();
+  EXPECT_FALSE(run.Shows("Invalid input"));
 }
 
 // The rows of the overview list between its frame rows, as shown.
@@ -138,7 +144,7 @@ TEST(SpecialMenuTest, OverviewListsTheScanPagesInAWindowAsHighAsItsLines) {
   EXPECT_TRUE(pages.count("100")) << all;
   run.Key("Esc");
   EXPECT_FALSE(run.Shows("Pages in the lists"));
-  EXPECT_TRUE(run.Shows("Special menu"));
+  EXPECT_TRUE(run.Shows("Request BTT again")) << run.Screen();
 }
 
 TEST(SpecialMenuTest, AlarmNeedsAnAlarmTime) {
@@ -152,6 +158,8 @@ TEST(SpecialMenuTest, AlarmNeedsAnAlarmTime) {
       {0, "Y", true, false},
       {5, "N", false, false},
       {5, "Y", false, true},
+      // Esc keeps the current state: on, as the setup has an alarm time.
+      {5, "Esc", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.alarmSeconds) + c.answer);
@@ -161,7 +169,10 @@ TEST(SpecialMenuTest, AlarmNeedsAnAlarmTime) {
     OpenSpecialMenu(run);
     run.Type("A");
     ASSERT_TRUE(run.Shows("No-signal alarm on?")) << run.Screen();
-    run.Type(c.answer);
+    if (std::string(c.answer) == "Esc")
+      run.Key("Esc");
+    else
+      run.Type(c.answer);
     EXPECT_EQ(run.Shows("Alarm time in setup is 0"), c.refused) << run.Screen();
     if (c.refused) run.Key("Enter");
     run.Key("Esc");
@@ -200,7 +211,7 @@ TEST(SpecialMenuTest, ClockIsSetOnlyOnAStepOfOneSecond) {
   EXPECT_GE(now, 10 * 3600 + 21 * 60 + 1.10);
   EXPECT_LT(now, 10 * 3600 + 21 * 60 + 3);
   run.Key("Enter");
-  EXPECT_TRUE(run.Shows("Special menu"));
+  EXPECT_TRUE(run.Shows("Request BTT again")) << run.Screen();
 }
 
 TEST(SpecialMenuTest, PageMemorySwitchShowsInTheStatusRow) {
@@ -226,7 +237,7 @@ TEST(SpecialMenuTest, PageMemorySwitchShowsInTheStatusRow) {
   EXPECT_TRUE(run.WaitUntil([&] { return status(0) != "---"; }, 5)) << run.Row(24);
   run.Key("Esc");
   EXPECT_FALSE(run.Shows("Page memory 0"));
-  EXPECT_TRUE(run.Shows("Special menu"));
+  EXPECT_TRUE(run.Shows("Request BTT again")) << run.Screen();
 }
 
 TEST(SpecialMenuTest, BttRequestTopRebuildAndDecoderCommands) {
