@@ -9,6 +9,7 @@
 
 #include "board/board_placement.h"
 #include "broadcast/demo_plan.h"
+#include "host/demo_page_files.h"
 #include "host/headless.h"
 #include "host/launcher.h"
 #include "host/launcher_home.h"
@@ -69,24 +70,8 @@ class AcquisitionSessionTest : public ::testing::Test {
     fs::remove_all(home_, ignored);
   }
 
-  // Every page of `plan` that TOP announces for fetching, saved with all
-  // subpages under the plan's station name.
   std::vector<std::string> MissingPageFiles(const broadcast::DemoPlan& plan) {
-    std::vector<std::string> missing;
-    for (const broadcast::DemoPage& page : plan.pages) {
-      if (page.top_table) continue;
-      if (!IsSinglePageKind(page.top_kind) && !IsMultiPageKind(page.top_kind)) continue;
-      char name[32];
-      std::snprintf(name, sizeof name, "TELE%d/%s%02X.vtx", page.magazine(),
-                    plan.station_name.c_str(), page.number & 0xFF);
-      fs::path path = home_ / name;
-      std::error_code ec;
-      auto size = fs::file_size(path, ec);
-      if (ec || size != static_cast<uintmax_t>(page.subpage_count()) * kPageImageSize) {
-        missing.push_back(name);
-      }
-    }
-    return missing;
+    return host::MissingDemoPageFiles(home_, plan);
   }
 
   // Runs the program until `done` or the limit, checking every second.

@@ -1,13 +1,11 @@
 // The TOP decoding operations of the acquisition poll, on work image 0.
+#include "program/acquisition/page_store.h"
 #include "program/acquisition/title_list.h"
 #include "program/acquisition/top_tables.h"
 #include "program/display/char_tables.h"
 #include "program/program.h"
 
 namespace miralux {
-
-// Sorts the page kinds into the single and multi-page scan lists.
-void ClassifyPageTypes(Program& p);
 
 void DecodeBtt(Program& p) {
   if (p.acquisition.WorkImages.empty()) return;

@@ -1,4 +1,5 @@
 // Deleting the page files of one station (or of all, with "*").
+#include "program/acquisition/page_store.h"
 #include "program/files/page_file.h"
 #include "program/program.h"
 #include "program/ui/menus.h"
@@ -6,9 +7,6 @@
 #include "program/ui/windows.h"
 
 namespace miralux {
-
-// Makes all four page memory records idle with scanning off (or kept).
-void ResetAllRecords(Program& p, bool keepScanEnabled);
 
 void PageFilesDelete(Program& p, const std::string& station) {
   WindowHandle box = OpenNoticeBox(p, 44, 8, WindowText(p, 5),

@@ -1,0 +1,102 @@
+// Background acquisition of the whole program, headless in virtual time on
+// the demo service with no keys: the CPU it costs per virtual minute, and
+// how long it takes until every page of the service has its page file.
+//
+// MIRALUX_BENCH_ACQUISITION_SECONDS sets the virtual run time (600 unless
+// given; the suite's quick pass uses less).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "board/board_placement.h"
+#include "broadcast/demo_plan.h"
+#include "host/demo_page_files.h"
+#include "host/headless.h"
+#include "host/launcher.h"
+#include "host/launcher_home.h"
+#include "program/driver/startup.h"
+#include "program/setup/settings.h"
+#include "program/setup/setup_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+int VirtualSeconds() {
+  const char* text = std::getenv("MIRALUX_BENCH_ACQUISITION_SECONDS");
+  const int seconds = text ? std::atoi(text) : 0;
+  return seconds > 0 ? seconds : 600;
+}
+
+// A home folder with a setup file, so the program starts straight on page
+// 100 instead of the first-start dialog.
+fs::path PrepareBenchHome() {
+  const fs::path home =
+      fs::temp_directory_path() / ("miralux-acq-bench-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  std::string error;
+  if (!host::PrepareHome(home, error)) return {};
+  miralux::Settings settings;
+  settings.PageFileDirectory = "C:\\";
+  std::ofstream setup(home / "setup.vtx", std::ios::binary);
+  for (const std::string& line : miralux::SetupFileLines(settings)) setup << line << "\r\n";
+  return home;
+}
+
+void BM_AcquisitionOnDemoService(benchmark::State& state) {
+  const int run_seconds = VirtualSeconds();
+  const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo);
+  for (auto _ : state) {
+    const fs::path home = PrepareBenchHome();
+    if (home.empty()) {
+      state.SkipWithError("cannot prepare a home folder");
+      return;
+    }
+    pc::MachineConfig config;
+    config.home = home;
+    config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
+    board::BoardPlacement placement;
+    std::string error;
+    board::ParseBoardPlacement("lpt2", placement, error);
+    host::RigSlot slot;
+    double all_pages_at = -1;
+    const double cpu_before = ProcessCpuSeconds();
+    {
+      host::HeadlessSession session(
+          config, host::WithSignal(placement, "demo", false, slot, miralux::RunMiralux));
+      for (int second = 0; second < run_seconds && !session.finished(); ++second) {
+        session.Wait(1);
+        // Looking at the files costs a little host time; it stops once all
+        // are there.
+        if (all_pages_at < 0 && host::MissingDemoPageFiles(home, plan).empty())
+          all_pages_at = session.Seconds();
+      }
+      if (session.finished()) state.SkipWithError("the program ended early");
+    }
+    const double cpu = ProcessCpuSeconds() - cpu_before;
+    state.SetIterationTime(cpu);
+    state.counters["virtual_s"] = run_seconds;
+    state.counters["cpu_s"] = cpu;
+    state.counters["cpu_s_per_10_virtual_min"] = cpu * 600.0 / run_seconds;
+    state.counters["times_real_time"] = run_seconds / cpu;
+    // -1: not every page had its file within the run.
+    state.counters["virtual_s_until_all_page_files"] = all_pages_at;
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+  }
+}
+BENCHMARK(BM_AcquisitionOnDemoService)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
