@@ -22,7 +22,9 @@ const char* const kBanner[5] = {
     "\xCA \xCA \xCA \xCA \xCA \xCA \xCA \xC8\xCD\xCD \xC8\xCD\xBC \xCA \xCA",
 };
 constexpr int kShownEntries = 112;
-constexpr uint16_t kQueueNoteText = 267;
+constexpr uint16_t kProductText = 266;
+constexpr uint16_t kQueueNoteText = 264;
+constexpr uint16_t kVersionText = 267;
 constexpr uint16_t kQueueTitleText = 326;
 
 }  // namespace
@@ -47,9 +49,9 @@ void ShowQueueScreen(Program& p) {
   ClearWindow(p, w);
   WriteFrameText(p, w, 1, kBanner[0]);
   for (int line = 1; line <= 4; ++line) WriteCenteredInWindow(p, w, line, kBanner[line]);
-  WriteCenteredInWindow(p, w, 5, "Teletext decoder");
-  WriteCenteredInWindow(p, w, 6, "Version 1.0");
-  WriteCenteredInWindow(p, w, 7, MenuText(p, kQueueNoteText) + " (Esc)");
+  WriteCenteredInWindow(p, w, 5, MenuText(p, kProductText));
+  WriteCenteredInWindow(p, w, 6, MenuText(p, kQueueNoteText));
+  WriteCenteredInWindow(p, w, 7, MenuText(p, kVersionText) + " " + MIRALUX_VERSION + " (Esc)");
   WriteInWindow(p, w, 1, 8, MenuText(p, kQueueTitleText));
   const std::vector<PageNumber>& queue = p.acquisition.QueuedPages;
   const int shown = std::min<int>(static_cast<int>(queue.size()), kShownEntries);

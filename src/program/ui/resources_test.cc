@@ -2,6 +2,10 @@
 // the shipped sets, a user's own copy, malformed files and missing ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+#include <sstream>
+
 #include "program/ui/help.h"
 #include "program/ui/menus.h"
 #include "program/ui/texts.h"
@@ -47,6 +51,25 @@ TEST_F(ResourceTest, ShippedSetsLoad) {
   Program program(machine);
   ToolkitInit(program);
   EXPECT_NE(program.ui.WindowTexts[13].find('\x81'), std::string::npos);  // ü
+}
+
+// A number given twice leaves only one of its texts in use, so one of the
+// places that show it shows the wrong words.
+TEST(ShippedResourceFilesTest, NoTextNumberTwiceInAFile) {
+  for (const char* language : {"de", "en"}) {
+    for (const char* name : {"VTMENUE.MLX", "MELDETXT.MLX", "ERRTEXTE.MLX", "Maintext.win"}) {
+      std::istringstream lines(
+          ReadHostFile(fs::path(MIRALUX_SOURCE_DIR) / "data" / language / name));
+      std::set<int> seen;
+      std::string line;
+      while (std::getline(lines, line)) {
+        int number = 0;
+        if (std::sscanf(line.c_str(), "%d", &number) != 1) continue;
+        EXPECT_TRUE(seen.insert(number).second) << language << "/" << name << ": " << number;
+      }
+      EXPECT_FALSE(seen.empty()) << language << "/" << name;
+    }
+  }
 }
 
 TEST_F(ResourceTest, ACopyInTheCurrentFolderWins) {
