@@ -5,24 +5,20 @@
 // MIRALUX_BENCH_ACQUISITION_SECONDS sets the virtual run time (600 unless
 // given; the suite's quick pass uses less).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench_home.h"
 #include "board/board_placement.h"
 #include "broadcast/demo_plan.h"
 #include "host/demo_page_files.h"
 #include "host/headless.h"
 #include "host/launcher.h"
-#include "host/launcher_home.h"
 #include "program/driver/startup.h"
-#include "program/setup/settings.h"
-#include "program/setup/setup_file.h"
 
 namespace {
 
@@ -40,26 +36,11 @@ int VirtualSeconds() {
   return seconds > 0 ? seconds : 600;
 }
 
-// A home folder with a setup file, so the program starts straight on page
-// 100 instead of the first-start dialog.
-fs::path PrepareBenchHome() {
-  const fs::path home =
-      fs::temp_directory_path() / ("miralux-acq-bench-" + std::to_string(::getpid()));
-  fs::remove_all(home);
-  std::string error;
-  if (!host::PrepareHome(home, error)) return {};
-  miralux::Settings settings;
-  settings.PageFileDirectory = "C:\\";
-  std::ofstream setup(home / "setup.vtx", std::ios::binary);
-  for (const std::string& line : miralux::SetupFileLines(settings)) setup << line << "\r\n";
-  return home;
-}
-
 void BM_AcquisitionOnDemoService(benchmark::State& state) {
   const int run_seconds = VirtualSeconds();
   const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo);
   for (auto _ : state) {
-    const fs::path home = PrepareBenchHome();
+    const fs::path home = bench::PrepareBenchHome("acquisition-bench");
     if (home.empty()) {
       state.SkipWithError("cannot prepare a home folder");
       return;

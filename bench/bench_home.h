@@ -1,0 +1,31 @@
+// A home folder for the whole-program benchmarks: a setup file, so the
+// program starts straight on page 100 instead of the first-start dialog.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/launcher_home.h"
+#include "program/setup/settings.h"
+#include "program/setup/setup_file.h"
+
+namespace bench {
+
+// Empty when the folder cannot be made.
+inline std::filesystem::path PrepareBenchHome(const std::string& name) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                     ("miralux-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(home);
+  std::string error;
+  if (!host::PrepareHome(home, error)) return {};
+  miralux::Settings settings;
+  settings.PageFileDirectory = "C:\\";
+  std::ofstream setup(home / "setup.vtx", std::ios::binary);
+  for (const std::string& line : miralux::SetupFileLines(settings)) setup << line << "\r\n";
+  return home;
+}
+
+}  // namespace bench
