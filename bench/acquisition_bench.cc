@@ -6,7 +6,6 @@
 // given; the suite's quick pass uses less).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -30,14 +29,8 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-int VirtualSeconds() {
-  const char* text = std::getenv("MIRALUX_BENCH_ACQUISITION_SECONDS");
-  const int seconds = text ? std::atoi(text) : 0;
-  return seconds > 0 ? seconds : 600;
-}
-
 void BM_AcquisitionOnDemoService(benchmark::State& state) {
-  const int run_seconds = VirtualSeconds();
+  const int run_seconds = bench::SecondsFromEnvironment("MIRALUX_BENCH_ACQUISITION_SECONDS", 600);
   const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo);
   for (auto _ : state) {
     const fs::path home = bench::PrepareBenchHome("acquisition-bench");

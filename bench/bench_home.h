@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,14 @@
 #include "program/setup/setup_file.h"
 
 namespace bench {
+
+// A run length in seconds from the environment variable `name`, else
+// `fallback` (the suite's quick pass sets short ones).
+inline int SecondsFromEnvironment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const int seconds = text ? std::atoi(text) : 0;
+  return seconds > 0 ? seconds : fallback;
+}
 
 // Empty when the folder cannot be made.
 inline std::filesystem::path PrepareBenchHome(const std::string& name) {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,12 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-int IdleSeconds() {
-  const char* text = std::getenv("MIRALUX_BENCH_IDLE_SECONDS");
-  const int seconds = text ? std::atoi(text) : 0;
-  return seconds > 0 ? seconds : 30;
-}
 
 // Lets the program collect page 100 in virtual time, so that the measured
 // start finds its page file.
@@ -118,7 +111,7 @@ class TerminalRun {
 };
 
 void BM_TerminalStartAndIdle(benchmark::State& state) {
-  const int idle_seconds = IdleSeconds();
+  const int idle_seconds = bench::SecondsFromEnvironment("MIRALUX_BENCH_IDLE_SECONDS", 30);
   for (auto _ : state) {
     const fs::path home = bench::PrepareBenchHome("terminal-bench");
     if (home.empty() || !SavePage100(home)) {

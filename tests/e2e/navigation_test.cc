@@ -20,22 +20,6 @@ void WaitForTop(ProgramRun& run) {
   ASSERT_TRUE(run.WaitUntil([&] { return fs::exists(run.home() / "TELE1" / "MIRAAP.vtx"); }, 30));
 }
 
-// Whether `word` stands on the screen in a colour that can be seen.
-std::optional<bool> WordVisible(ProgramRun& run, const std::string& word) {
-  pc::Machine& m = run.machine();
-  for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col + static_cast<int>(word.size()) <= m.ScreenColumns(); ++col) {
-      bool match = true;
-      for (size_t i = 0; i < word.size() && match; ++i)
-        match = m.ScreenChar(col + static_cast<int>(i), row) == static_cast<uint8_t>(word[i]);
-      if (!match) continue;
-      const uint8_t attr = m.ScreenAttr(col, row);
-      return (attr & 0x0F) != ((attr >> 4) & 0x07);
-    }
-  }
-  return std::nullopt;
-}
-
 TEST(NavigationTest, TypedPageNumbers) {
   ProgramRun run;
   StartOnPage100(run);
@@ -119,11 +103,11 @@ TEST(NavigationTest, RevealShowsConcealedAnswers) {
   ASSERT_TRUE(run.WaitFor("Das Rätsel des Tages", 30)) << run.Screen();
   run.s().Wait(1);
   // Concealed answers stand on the page in their background colour.
-  EXPECT_EQ(WordVisible(run, "WIEN"), false) << run.Screen();
+  EXPECT_EQ(run.WordVisible("WIEN"), false) << run.Screen();
   run.Type("?", 1);
-  EXPECT_EQ(WordVisible(run, "WIEN"), true) << run.Screen();
+  EXPECT_EQ(run.WordVisible("WIEN"), true) << run.Screen();
   run.Type("?", 1);
-  EXPECT_EQ(WordVisible(run, "WIEN"), false) << run.Screen();
+  EXPECT_EQ(run.WordVisible("WIEN"), false) << run.Screen();
 }
 
 TEST(NavigationTest, FortyColumnsAndBack) {

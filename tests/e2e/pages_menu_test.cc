@@ -63,22 +63,8 @@ class PagesMenuTest : public ::testing::Test {
     ASSERT_TRUE(run().WaitFor("Main menu", 5)) << run().Screen();
   }
 
-  // Whether `word` stands on the screen in a colour that differs from its
-  // background; concealed text is written in the background colour.
-  bool Visible(const std::string& word) {
-    pc::Machine& m = run().machine();
-    for (int row = 0; row < 25; ++row) {
-      for (int col = 0; col + static_cast<int>(word.size()) <= m.ScreenColumns(); ++col) {
-        bool match = true;
-        for (size_t i = 0; i < word.size() && match; ++i)
-          match = m.ScreenChar(col + static_cast<int>(i), row) == static_cast<uint8_t>(word[i]);
-        if (!match) continue;
-        const uint8_t attr = m.ScreenAttr(col, row);
-        return (attr & 0x0F) != ((attr >> 4) & 0x07);
-      }
-    }
-    return false;
-  }
+  // Whether `word` is on the screen and can be seen.
+  bool Visible(const std::string& word) { return run().WordVisible(word).value_or(false); }
 
   // The information window below the menu (80 columns).
   std::string Info() {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -77,6 +78,23 @@ class ProgramRun {
   bool Shows(const std::string& text) { return Screen().find(text) != std::string::npos; }
   bool WaitFor(const std::string& text, double seconds = 30) {
     return session_->WaitFor(text, seconds);
+  }
+  // Whether `word` stands on the screen in a colour that differs from its
+  // background (concealed text is written in the background colour);
+  // nothing when the word is not on the screen.
+  std::optional<bool> WordVisible(const std::string& word) {
+    pc::Machine& m = machine();
+    for (int row = 0; row < 25; ++row) {
+      for (int col = 0; col + static_cast<int>(word.size()) <= m.ScreenColumns(); ++col) {
+        bool match = true;
+        for (size_t i = 0; i < word.size() && match; ++i)
+          match = m.ScreenChar(col + static_cast<int>(i), row) == static_cast<uint8_t>(word[i]);
+        if (!match) continue;
+        const uint8_t attr = m.ScreenAttr(col, row);
+        return (attr & 0x0F) != ((attr >> 4) & 0x07);
+      }
+    }
+    return std::nullopt;
   }
   // Runs until `text` is gone from the screen.
   bool WaitForGone(const std::string& text, double seconds = 30) {

@@ -13,6 +13,8 @@ struct PortLine {
   uint16_t port = 0;
   uint8_t mask = 0;
   bool inverted = false;
+
+  bool operator==(const PortLine&) const = default;
 };
 
 struct Settings {

@@ -517,35 +517,21 @@ void PortLinesDialog(Program& p) {
     KeyCode key = 0;
     MenuSelect(p, menu, kEndKeys, line, key);
     if (key != kKeyEnter) break;
-    switch (line) {
+    // Three lines per port line: its port address, its mask and whether it
+    // is inverted, with the entry texts 235.. in the same order.
+    PortLine* const port_lines[] = {&s.SdaOutLine, &s.SdaInLine, &s.SclOutLine};
+    if (line < 1 || line > 9) continue;
+    PortLine& target = *port_lines[(line - 1) / 3];
+    const uint16_t text = static_cast<uint16_t>(234 + line);
+    switch ((line - 1) % 3) {
+      case 0:
+        PortAddressInput(p, 50, 16, text, target.port);
+        break;
       case 1:
-        PortAddressInput(p, 50, 16, 235, s.SdaOutLine.port);
-        break;
-      case 2:
-        MaskInput(p, 50, 16, 236, s.SdaOutLine.mask);
-        break;
-      case 3:
-        s.SdaOutLine.inverted = AskHardware(p, 50, 16, s.SdaOutLine.inverted, MenuText(p, 237));
-        break;
-      case 4:
-        PortAddressInput(p, 50, 16, 238, s.SdaInLine.port);
-        break;
-      case 5:
-        MaskInput(p, 50, 16, 239, s.SdaInLine.mask);
-        break;
-      case 6:
-        s.SdaInLine.inverted = AskHardware(p, 50, 16, s.SdaInLine.inverted, MenuText(p, 240));
-        break;
-      case 7:
-        PortAddressInput(p, 50, 16, 241, s.SclOutLine.port);
-        break;
-      case 8:
-        MaskInput(p, 50, 16, 242, s.SclOutLine.mask);
-        break;
-      case 9:
-        s.SclOutLine.inverted = AskHardware(p, 50, 16, s.SclOutLine.inverted, MenuText(p, 243));
+        MaskInput(p, 50, 16, text, target.mask);
         break;
       default:
+        target.inverted = AskHardware(p, 50, 16, target.inverted, MenuText(p, text));
         break;
     }
   }

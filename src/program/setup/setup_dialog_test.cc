@@ -9,6 +9,7 @@
 
 #include "program/ui/keys.h"
 #include "program/ui/texts.h"
+#include "program/ui/ui_test_support.h"
 
 namespace miralux {
 namespace {
@@ -71,8 +72,7 @@ TEST(SetupDialogTest, MaskEntries) {
 // other line of the dialog, in either language.
 TEST(SetupDialogTest, FirstStartKeysAreTheHotKeysOfTheirLines) {
   for (const char* language : {"de", "en"}) {
-    std::ifstream in(std::filesystem::path(MIRALUX_SOURCE_DIR) / "data" / language /
-                         "VTMENUE.MLX",
+    std::ifstream in(std::filesystem::path(MIRALUX_SOURCE_DIR) / "data" / language / "VTMENUE.MLX",
                      std::ios::binary);
     ASSERT_TRUE(in) << language;
     std::map<int, std::string> lines;
@@ -94,6 +94,47 @@ TEST(SetupDialogTest, FirstStartKeysAreTheHotKeysOfTheirLines) {
     EXPECT_EQ(owner[ParseKeyName("S")], 14) << language;
     EXPECT_EQ(owner.size(), 15u) << language << ": two lines share a hot key";
   }
+}
+
+// Each of the nine lines edits its own field of its own port line; a bad
+// entry is refused and asked again, Esc keeps the old value.
+class PortLinesDialogTest : public testing::UiFixture {
+ protected:
+  PortLinesDialogTest() { LoadTextResources(p()); }
+};
+
+TEST_F(PortLinesDialogTest, EveryLineSetsItsOwnField) {
+  namespace keys = testing::keys;
+  Settings& s = p().settings;
+  s.SdaOutLine = {0x378, 0x01, true};
+  s.SdaInLine = {0x379, 0x80, false};
+  s.SclOutLine = {0x378, 0x02, false};
+  auto entry = [&](char line, const std::string& text) {
+    TypeText(std::string(1, line));
+    Type({keys::kCtrlY});
+    TypeText(text);
+    Type({keys::kEnter});
+  };
+  entry('1', "$2F8");
+  entry('2', "$10");
+  TypeText("3N");  // SDA out no longer inverted
+  entry('4', "$2F9");
+  entry('5', "$7F");     // refused: seven bits set
+  Type({keys::kEnter});  // closes the error box
+  Type({keys::kCtrlY});
+  TypeText("$40");
+  Type({keys::kEnter});
+  TypeText("6Y");
+  entry('7', "$3B");                 // refused: too short
+  Type({keys::kEnter, keys::kEsc});  // the error box; Esc keeps the old port
+  entry('8', "$04");
+  TypeText("9Y");
+  Type({keys::kEsc});
+  PortLinesDialog(p());
+  EXPECT_TRUE(script_done());
+  EXPECT_EQ(s.SdaOutLine, (PortLine{0x2F8, 0x10, false}));
+  EXPECT_EQ(s.SdaInLine, (PortLine{0x2F9, 0x40, true}));
+  EXPECT_EQ(s.SclOutLine, (PortLine{0x378, 0x04, true}));
 }
 
 }  // namespace
