@@ -12,12 +12,9 @@
 #include <string>
 
 #include "bench_home.h"
-#include "board/board_placement.h"
 #include "broadcast/demo_plan.h"
 #include "host/demo_page_files.h"
 #include "host/headless.h"
-#include "host/launcher.h"
-#include "program/driver/startup.h"
 
 namespace {
 
@@ -38,18 +35,11 @@ void BM_AcquisitionOnDemoService(benchmark::State& state) {
       state.SkipWithError("cannot prepare a home folder");
       return;
     }
-    pc::MachineConfig config;
-    config.home = home;
-    config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
-    board::BoardPlacement placement;
-    std::string error;
-    board::ParseBoardPlacement("lpt2", placement, error);
-    host::RigSlot slot;
     double all_pages_at = -1;
     const double cpu_before = ProcessCpuSeconds();
     {
-      host::HeadlessSession session(
-          config, host::WithSignal(placement, "demo", false, slot, miralux::RunMiralux));
+      bench::DemoRun run(home);
+      host::HeadlessSession& session = run.session();
       for (int second = 0; second < run_seconds && !session.finished(); ++second) {
         session.Wait(1);
         // Looking at the files costs a little host time; it stops once all

@@ -1,5 +1,6 @@
-// A home folder for the whole-program benchmarks: a setup file, so the
-// program starts straight on page 100 instead of the first-start dialog.
+// Set-up for the whole-program benchmarks: a home folder with a setup file,
+// so the program starts straight on page 100 instead of the first-start
+// dialog, and a headless run of the program on the demo signal.
 #pragma once
 
 #include <unistd.h>
@@ -9,7 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include "board/board_placement.h"
+#include "host/headless.h"
+#include "host/launcher.h"
 #include "host/launcher_home.h"
+#include "program/driver/startup.h"
 #include "program/setup/settings.h"
 #include "program/setup/setup_file.h"
 
@@ -36,5 +41,32 @@ inline std::filesystem::path PrepareBenchHome(const std::string& name) {
   for (const std::string& line : miralux::SetupFileLines(settings)) setup << line << "\r\n";
   return home;
 }
+
+// The whole program headless in virtual time on the demo signal, the
+// decoder board on LPT2, its texts in English.
+class DemoRun {
+ public:
+  explicit DemoRun(const std::filesystem::path& home)
+      : session_(Config(home),
+                 host::WithSignal(Placement(), "demo", false, slot_, miralux::RunMiralux)) {}
+  host::HeadlessSession& session() { return session_; }
+
+ private:
+  static pc::MachineConfig Config(const std::filesystem::path& home) {
+    pc::MachineConfig config;
+    config.home = home;
+    config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
+    return config;
+  }
+  static board::BoardPlacement Placement() {
+    board::BoardPlacement placement;
+    std::string error;
+    board::ParseBoardPlacement("lpt2", placement, error);
+    return placement;
+  }
+
+  host::RigSlot slot_;  // outlives the session, which publishes the board in it
+  host::HeadlessSession session_;
+};
 
 }  // namespace bench

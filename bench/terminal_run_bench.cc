@@ -19,10 +19,7 @@
 #include <string>
 
 #include "bench_home.h"
-#include "board/board_placement.h"
 #include "host/headless.h"
-#include "host/launcher.h"
-#include "program/driver/startup.h"
 
 namespace {
 
@@ -32,15 +29,8 @@ using Clock = std::chrono::steady_clock;
 // Lets the program collect page 100 in virtual time, so that the measured
 // start finds its page file.
 bool SavePage100(const fs::path& home) {
-  pc::MachineConfig config;
-  config.home = home;
-  config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
-  board::BoardPlacement placement;
-  std::string error;
-  board::ParseBoardPlacement("lpt2", placement, error);
-  host::RigSlot slot;
-  host::HeadlessSession session(
-      config, host::WithSignal(placement, "demo", false, slot, miralux::RunMiralux));
+  bench::DemoRun run(home);
+  host::HeadlessSession& session = run.session();
   for (int second = 0; second < 120 && !session.finished(); ++second) {
     session.Wait(1);
     if (fs::exists(home / "TELE1" / "MIRA00.vtx")) return true;

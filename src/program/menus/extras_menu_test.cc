@@ -1,5 +1,5 @@
 // The overview of the scan lists and the about box, on the screen.
-#include "program/menus/special_menu.h"
+#include "program/menus/extras_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The special menu: the less frequent commands.
-#include "program/menus/special_menu.h"
+#include "program/menus/extras_menu.h"
 
 #include <string>
 #include <vector>
