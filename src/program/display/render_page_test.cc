@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "program/display/display_test_support.h"
 #include "program/program.h"
 #include "program/ui/screen.h"
 
@@ -24,14 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Cell& c) {
   return os << "(0x" << std::hex << int(c.ch) << ", 0x" << int(c.attr) << ")" << std::dec;
 }
 
-class RenderPageTest : public testing::Test {
+class RenderPageTest : public testing::ScreenProgramTest {
  protected:
   RenderPageTest() {
-    pc::MachineConfig config;
-    config.home = std::filesystem::temp_directory_path();
-    machine_ = std::make_unique<pc::Machine>(config);
-    p_ = std::make_unique<Program>(*machine_);
-    SetScreenMode(*p_, 3, 15, 0);
     work_.resize(4);
     subpages_.resize(24);
     for (auto& image : work_) image.fill(0x20);
@@ -41,7 +37,6 @@ class RenderPageTest : public testing::Test {
     p_->ui.MenuTexts[310] = "Unterseite";
   }
 
-  Program& p() { return *p_; }
   PageImage& work0() { return work_[0]; }
 
   static void SetRow(PageImage& image, int row, const std::vector<uint8_t>& bytes) {
@@ -55,8 +50,6 @@ class RenderPageTest : public testing::Test {
     return bytes;
   }
 
-  std::unique_ptr<pc::Machine> machine_;
-  std::unique_ptr<Program> p_;
   std::vector<PageImage> work_, subpages_;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "program/display/display_test_support.h"
 #include "program/driver/clock_seconds.h"
 #include "program/program.h"
 #include "program/ui/keys.h"
@@ -18,14 +19,9 @@ namespace {
 
 constexpr int kX = 44, kY = 7;
 
-class StatisticsTest : public testing::Test {
+class StatisticsTest : public testing::ScreenProgramTest {
  protected:
   StatisticsTest() {
-    pc::MachineConfig config;
-    config.home = std::filesystem::temp_directory_path();
-    machine_ = std::make_unique<pc::Machine>(config);
-    p_ = std::make_unique<Program>(*machine_);
-    SetScreenMode(*p_, 3, 15, 0);
     auto& menu = p_->ui.MenuTexts;
     menu[1] = "any key";
     menu[250] = "Statistics";
@@ -35,7 +31,6 @@ class StatisticsTest : public testing::Test {
     p_->acquisition.SubpageCapacity = 24;
   }
 
-  Program& p() { return *p_; }
   AcquisitionState& a() { return p_->acquisition; }
 
   static int Index(const char* page) { return PageTableIndex(PageValue(page)); }
@@ -63,8 +58,6 @@ class StatisticsTest : public testing::Test {
     ShowStatistics(p(), kX, kY);
   }
 
-  std::unique_ptr<pc::Machine> machine_;
-  std::unique_ptr<Program> p_;
   int passes_ = 0;
 };
 

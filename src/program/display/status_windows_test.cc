@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "program/display/display_test_support.h"
 #include "program/program.h"
 #include "program/ui/screen.h"
 #include "program/ui/windows.h"
@@ -15,14 +16,9 @@
 namespace miralux {
 namespace {
 
-class StatusWindowsTest : public testing::Test {
+class StatusWindowsTest : public testing::ScreenProgramTest {
  protected:
   StatusWindowsTest() {
-    pc::MachineConfig config;
-    config.home = std::filesystem::temp_directory_path();
-    machine_ = std::make_unique<pc::Machine>(config);
-    p_ = std::make_unique<Program>(*machine_);
-    SetScreenMode(*p_, 3, 15, 0);
     auto& menu = p_->ui.MenuTexts;
     menu[308] = "Subpages";
     menu[311] = "Subpages";
@@ -35,8 +31,6 @@ class StatusWindowsTest : public testing::Test {
     p_->driver.CurrentPage = "123";
     FillScreen('.', 0x70);
   }
-
-  Program& p() { return *p_; }
 
   void FillScreen(uint8_t ch, uint8_t attr) {
     for (int y = 1; y <= 25; ++y)
@@ -53,9 +47,6 @@ class StatusWindowsTest : public testing::Test {
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = machine_->Peek(0xB800, uint16_t(i));
     return bytes;
   }
-
-  std::unique_ptr<pc::Machine> machine_;
-  std::unique_ptr<Program> p_;
 };
 
 TEST_F(StatusWindowsTest, SubpageWindowHeightFollowsCapacity) {
