@@ -462,6 +462,18 @@ void HardwareDialog(Program& p) {
 }
 
 void DisplaySettingsDialog(Program& p) {
+  // Lines 1..3: a setting, switched at once on the adapter.
+  struct DisplaySwitch {
+    int text;
+    bool Settings::*flag;
+    void (*on)(Program&);
+    void (*off)(Program&);
+  };
+  static constexpr DisplaySwitch kSwitches[] = {
+      {172, &Settings::UseVgaFont, LoadVgaFont, RestoreRomFont},
+      {173, &Settings::EightDotCharacters, SetEightDotCells, SetNineDotCells},
+      {174, &Settings::BrightColours, SetBrightPalette, SetNormalPalette},
+  };
   Settings& s = p.settings;
   PushHelp(p, "VGAEINST.Hel");
   MenuHandle menu = DefineMenu(p, 34, 4, 1, 4, MenuText(p, 170), MenuText(p, 171));
@@ -469,39 +481,19 @@ void DisplaySettingsDialog(Program& p) {
   uint16_t line = 1;
   ShowMenu(p, 45, 13, 0, line, 15, 2, 0, 7, menu, 2, 2);
   for (;;) {
-    SetMenuLine(p, menu, 1, MenuText(p, 172) + " " + OnOffWord(p, s.UseVgaFont));
-    SetMenuLine(p, menu, 2, MenuText(p, 173) + " " + OnOffWord(p, s.EightDotCharacters));
-    SetMenuLine(p, menu, 3, MenuText(p, 174) + " " + OnOffWord(p, s.BrightColours));
+    for (uint16_t k = 0; k < 3; ++k) {
+      const DisplaySwitch& d = kSwitches[k];
+      SetMenuLine(p, menu, k + 1, MenuText(p, d.text) + " " + OnOffWord(p, s.*d.flag));
+    }
     KeyCode key = 0;
     MenuSelect(p, menu, kEndKeys, line, key);
     if (key != kKeyEnter) break;
-    switch (line) {
-      case 1:
-        s.UseVgaFont = !s.UseVgaFont;
-        if (s.UseVgaFont)
-          LoadVgaFont(p);
-        else
-          RestoreRomFont(p);
-        break;
-      case 2:
-        s.EightDotCharacters = !s.EightDotCharacters;
-        if (s.EightDotCharacters)
-          SetEightDotCells(p);
-        else
-          SetNineDotCells(p);
-        break;
-      case 3:
-        s.BrightColours = !s.BrightColours;
-        if (s.BrightColours)
-          SetBrightPalette(p);
-        else
-          SetNormalPalette(p);
-        break;
-      case 4:
-        ShowHelp(p, 8, 3, 18);
-        break;
-      default:
-        break;
+    if (line >= 1 && line <= 3) {
+      const DisplaySwitch& d = kSwitches[line - 1];
+      s.*d.flag = !(s.*d.flag);
+      (s.*d.flag ? d.on : d.off)(p);
+    } else if (line == 4) {
+      ShowHelp(p, 8, 3, 18);
     }
   }
   FreeMenu(p, menu);

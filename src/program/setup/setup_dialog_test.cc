@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "program/hardware/display_adapter.h"
 #include "program/ui/keys.h"
 #include "program/ui/texts.h"
 #include "program/ui/ui_test_support.h"
@@ -96,14 +97,15 @@ TEST(SetupDialogTest, FirstStartKeysAreTheHotKeysOfTheirLines) {
   }
 }
 
-// Each of the nine lines edits its own field of its own port line; a bad
-// entry is refused and asked again, Esc keeps the old value.
-class PortLinesDialogTest : public testing::UiFixture {
+// Dialogs driven by keys as a user types them.
+class DialogKeysTest : public testing::UiFixture {
  protected:
-  PortLinesDialogTest() { LoadTextResources(p()); }
+  DialogKeysTest() { LoadTextResources(p()); }
 };
 
-TEST_F(PortLinesDialogTest, EveryLineSetsItsOwnField) {
+// Each of the nine lines edits its own field of its own port line; a bad
+// entry is refused and asked again, Esc keeps the old value.
+TEST_F(DialogKeysTest, EveryLineSetsItsOwnField) {
   namespace keys = testing::keys;
   Settings& s = p().settings;
   s.SdaOutLine = {0x378, 0x01, true};
@@ -135,6 +137,40 @@ TEST_F(PortLinesDialogTest, EveryLineSetsItsOwnField) {
   EXPECT_EQ(s.SdaOutLine, (PortLine{0x2F8, 0x10, false}));
   EXPECT_EQ(s.SdaInLine, (PortLine{0x2F9, 0x40, true}));
   EXPECT_EQ(s.SclOutLine, (PortLine{0x378, 0x04, true}));
+}
+
+// Each line switches its setting and the adapter at once, both ways.
+TEST_F(DialogKeysTest, DisplayDialogSwitchesSettingAndAdapter) {
+  namespace keys = testing::keys;
+  Settings& s = p().settings;
+  s.UseVgaFont = true;
+  s.EightDotCharacters = false;
+  s.BrightColours = false;
+  SetNineDotCells(p());
+  SetNormalPalette(p());
+  const pc::Vga& vga = m().vga();
+  Type({keys::kDown, keys::kEnter});
+  Then([&] {
+    EXPECT_TRUE(s.EightDotCharacters);
+    EXPECT_EQ(vga.CellWidth(), 8);
+    EXPECT_EQ(vga.PaletteRegister(6), 0x06);
+  });
+  Type({keys::kDown, keys::kEnter});
+  Then([&] {
+    EXPECT_TRUE(s.BrightColours);
+    EXPECT_EQ(vga.PaletteRegister(6), 0x3E);
+  });
+  Type({keys::kEnter});
+  Then([&] {
+    EXPECT_FALSE(s.BrightColours);
+    EXPECT_EQ(vga.PaletteRegister(6), 0x06);
+  });
+  Type({keys::kUp, keys::kUp, keys::kEnter, keys::kEsc});
+  DisplaySettingsDialog(p());
+  EXPECT_TRUE(script_done());
+  EXPECT_FALSE(s.UseVgaFont);
+  EXPECT_TRUE(s.EightDotCharacters);
+  EXPECT_EQ(vga.CellWidth(), 8);
 }
 
 }  // namespace
