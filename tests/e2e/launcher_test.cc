@@ -25,17 +25,29 @@ std::string Slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A file name in the temporary folder that no other test process uses at
+// the same time (CTest runs the tests of this file in parallel).
+fs::path UniqueTempFile(const std::string& name) {
+  static int counter = 0;
+  return fs::path(::testing::TempDir()) /
+         (std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
+}
+
 LaunchResult Launch(const std::string& args) {
-  fs::path dir = fs::path(::testing::TempDir());
-  fs::path out = dir / "launcher_out.txt", err = dir / "launcher_err.txt";
+  const fs::path out = UniqueTempFile("launcher_out.txt");
+  const fs::path err = UniqueTempFile("launcher_err.txt");
   std::string command =
       "'" + Launcher().string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  LaunchResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  std::error_code ignored;
+  fs::remove(out, ignored);
+  fs::remove(err, ignored);
+  return result;
 }
 
 fs::path WriteScript(const std::string& name, const std::string& text) {
-  fs::path p = fs::path(::testing::TempDir()) / name;
+  fs::path p = UniqueTempFile(name);
   std::ofstream(p) << text;
   return p;
 }
@@ -73,7 +85,7 @@ TEST(LauncherTest, ScriptExitStatuses) {
 }
 
 TEST(LauncherTest, HomeFolderIsDriveC) {
-  fs::path home = fs::path(::testing::TempDir()) / "launcher_home";
+  fs::path home = UniqueTempFile("launcher_home");
   fs::remove_all(home);
   EXPECT_EQ(Launch("--headless --script x --home '" + home.string() + "'").status,
             2);  // must exist
