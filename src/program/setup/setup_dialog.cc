@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <functional>
 
 #include "program/acquisition/acquisition_init.h"
 #include "program/acquisition/page_store.h"
@@ -308,46 +309,41 @@ bool ParseMask(const std::string& field, uint8_t& mask) {
   return true;
 }
 
-void PortAddressInput(Program& p, uint16_t x, uint16_t y, int title, uint16_t& port) {
+namespace {
+
+// A hexadecimal ("$") or decimal entry in a small window, asked again after
+// an error until `accept` takes it or the user presses Esc.
+void HexEntryWindow(Program& p, uint16_t x, uint16_t y, int title, uint16_t width,
+                    const std::string& shown,
+                    const std::function<bool(const std::string&)>& accept) {
   WindowHandle w = OpenWindow(p, x, y, 28, 3, 15, 1, 2, 2);
   WriteFrameText(p, w, 1, MenuText(p, title));
   const CharSet allowed = HexFieldCharacters();
   for (;;) {
-    // Three hexadecimal digits reach 0xFFF; a larger port shows in decimal
-    // while it fits the field.
-    std::string text = port <= 0xFFF  ? "$" + PageText(port)
-                       : port <= 9999 ? std::to_string(port)
-                                      : std::string();
+    std::string text = shown;
     KeyCode key = 0;
-    EditCharset(p, w, 1, 4, 14, allowed, text, key);
-    if (key == kKeyEsc) break;
-    uint16_t value = 0;
-    if (ParsePortAddress(UpperCase(text), value)) {
-      port = value;
-      break;
-    }
+    EditCharset(p, w, 1, width, 14, allowed, text, key);
+    if (key == kKeyEsc || accept(UpperCase(text))) break;
     ShowError(p, 46, 8, 4);
   }
   CloseWindow(p, w);
 }
 
+}  // namespace
+
+void PortAddressInput(Program& p, uint16_t x, uint16_t y, int title, uint16_t& port) {
+  // Three hexadecimal digits reach 0xFFF; a larger port shows in decimal
+  // while it fits the field.
+  const std::string shown = port <= 0xFFF  ? "$" + PageText(port)
+                            : port <= 9999 ? std::to_string(port)
+                                           : std::string();
+  HexEntryWindow(p, x, y, title, 4, shown,
+                 [&port](const std::string& text) { return ParsePortAddress(text, port); });
+}
+
 void MaskInput(Program& p, uint16_t x, uint16_t y, int title, uint8_t& mask) {
-  WindowHandle w = OpenWindow(p, x, y, 28, 3, 15, 1, 2, 2);
-  WriteFrameText(p, w, 1, MenuText(p, title));
-  const CharSet allowed = HexFieldCharacters();
-  for (;;) {
-    std::string text = "$" + PageText(mask).substr(1);
-    KeyCode key = 0;
-    EditCharset(p, w, 1, 3, 14, allowed, text, key);
-    if (key == kKeyEsc) break;
-    uint8_t value = 0;
-    if (ParseMask(UpperCase(text), value)) {
-      mask = value;
-      break;
-    }
-    ShowError(p, 46, 8, 4);
-  }
-  CloseWindow(p, w);
+  HexEntryWindow(p, x, y, title, 3, "$" + PageText(mask).substr(1),
+                 [&mask](const std::string& text) { return ParseMask(text, mask); });
 }
 
 void SetupDialog(Program& p, std::string_view firstKeys) {
