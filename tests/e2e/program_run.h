@@ -34,6 +34,8 @@ struct RunOptions {
   std::function<void(Settings&)> setup;
   // Spool file of LPT1, relative to the home folder; empty: lpt1.prn there.
   std::string printer;
+  // Start a recording again at its end.
+  bool loop = false;
 };
 
 inline std::string ReadWholeFile(const fs::path& p) {
@@ -165,7 +167,7 @@ class ProgramRun {
     if (!board::ParseBoardPlacement(options_.board, placement, error))
       throw std::runtime_error(error);
     session_ = std::make_unique<host::HeadlessSession>(
-        config, host::WithSignal(placement, options_.source, false, slot_, RunMiralux));
+        config, host::WithSignal(placement, options_.source, options_.loop, slot_, RunMiralux));
   }
 
   RunOptions options_;
