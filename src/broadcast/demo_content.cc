@@ -644,18 +644,37 @@ const DemoPage* DemoPlan::Find(int number) const {
   return nullptr;
 }
 
+uint16_t DemoPage::SubcodeOf(int i) const {
+  if (i >= 0 && i < subpage_count() && subpages[i].subcode >= 0)
+    return static_cast<uint16_t>(subpages[i].subcode);
+  return subpage_count() > 1 ? CarouselSubcode(i + 1) : 0;
+}
+
 DemoPlan BuildDemoPlan(DemoStation which) {
   DemoPlan plan;
-  if (which == DemoStation::kDemo2) {
-    BuildKanal7(plan);
-  } else {
-    BuildMira(plan);
+  switch (which) {
+    case DemoStation::kDemo2:
+      BuildKanal7(plan);
+      break;
+    case DemoStation::kDemo3:
+      BuildDemo3(plan);
+      break;
+    default:
+      BuildMira(plan);
+      break;
   }
   return plan;
 }
 
 const char* DemoSignalName(DemoStation which) {
-  return which == DemoStation::kDemo2 ? "demo2" : "demo";
+  switch (which) {
+    case DemoStation::kDemo2:
+      return "demo2";
+    case DemoStation::kDemo3:
+      return "demo3";
+    default:
+      return "demo";
+  }
 }
 
 }  // namespace broadcast

@@ -51,16 +51,27 @@ struct PageState {
   uint64_t since = 0;                  // packet count when it first went out
 };
 
+// What a stream sends next within the page on the air.
+struct Entry {
+  enum Kind : uint8_t { kHeader, kRow, kQuiet } kind = kRow;
+  int subpage = 0;  // the subpage whose header or row this is
+  size_t row = 0;   // index into its row packets
+};
+
 // One stream of pages sent one after another: a magazine in parallel mode,
 // or the whole service in serial mode.
 struct Stream {
-  std::vector<size_t> pages;           // indices into State::pages, in sending order
-  int filler_magazine = 1;             // magazine of the time-filling header after a pass
-  size_t next_page = 0;                // next page of the pass; == pages.size(): filler due
-  const Transmission* rows = nullptr;  // rows of the page being sent
-  size_t next_row = 0;
-  int magazine = 1;  // magazine of the page being sent
+  std::vector<size_t> pages;  // indices into State::pages, in sending order
+  int filler_magazine = 1;    // magazine of the time-filling header after a pass
+  size_t next_page = 0;       // next page of the pass; == pages.size(): filler due
+  PageState* page = nullptr;  // the page on the air
+  std::vector<Entry> queue;   // its packets still to go
+  size_t next_entry = 0;
 };
+
+// Back-to-back subpages follow each other this many packets apart (70 ms
+// at 800 packets a second); quiet packets fill the gap.
+constexpr size_t kBurstSpacing = 56;
 
 }  // namespace
 
@@ -74,6 +85,9 @@ struct DemoService::State {
   std::vector<Stream> streams;
   size_t next_stream = 0;
   uint64_t count = 0;  // packets sent since the start
+  uint64_t turns = 0;  // page turns taken (page_turns mode)
+  bool noise_due = false;
+  uint32_t noise_count = 0;
 
   int64_t start_days = 0;  // the first day's date
   int64_t day_offset = 0;  // days passed since
@@ -87,11 +101,15 @@ struct DemoService::State {
     }
     for (Stream& s : streams) {
       s.next_page = 0;
-      s.rows = nullptr;
-      s.next_row = 0;
+      s.page = nullptr;
+      s.queue.clear();
+      s.next_entry = 0;
     }
     next_stream = 0;
     count = 0;
+    turns = 0;
+    noise_due = false;
+    noise_count = 0;
     day_offset = 0;
     last_time = -1;
   }
@@ -106,20 +124,50 @@ struct DemoService::State {
     return t;
   }
 
-  void SendHeader(Packet& packet, int magazine, int page, uint16_t subcode, uint16_t control) {
+  void SendHeader(Packet& packet, int magazine, int page, uint16_t subcode, uint16_t control,
+                  HeaderStyle style = HeaderStyle::kStandard) {
     PageHeader h;
     h.magazine = magazine;
     h.page = page;
     h.subcode = subcode;
     h.control = static_cast<uint16_t>(control | (plan.serial ? kMagazineSerial : 0));
-    h.national_option = kNationalOptionGerman;
+    h.national_option = plan.national_option;
     const double t = TimeOfDay();
     const int64_t days = start_days + day_offset;
     int y, m, d;
     CivilFromDays(days, &y, &m, &d);
-    BuildHeader(
-        packet, h,
-        DemoHeaderText(plan.header_label, magazine * 256 + page, WeekdayOfDays(days), d, m, t));
+    BuildHeader(packet, h,
+                DemoHeaderText(plan.header_label, magazine * 256 + page, WeekdayOfDays(days), d, m,
+                               t, style));
+  }
+
+  // A header as noise makes it: a page number the service does not have,
+  // garbled text with parity errors, sometimes an uncorrectable digit.
+  void SendNoise(Packet& packet, int magazine) {
+    uint32_t x = ++noise_count * 2654435761u;
+    auto next = [&x] {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      return x;
+    };
+    int page = 0;
+    do {
+      page = static_cast<int>(next() % 0xFF);
+    } while (plan.Find(magazine * 256 + page) != nullptr);
+    PageHeader h;
+    h.magazine = magazine;
+    h.page = page;
+    h.subcode = static_cast<uint16_t>(next() & 0x3F7F);
+    h.control = plan.serial ? kMagazineSerial : 0;
+    h.national_option = plan.national_option;
+    BuildHeader(packet, h, "");
+    for (int i = 10; i < 42; ++i) {
+      const uint8_t c = static_cast<uint8_t>(0x20 + next() % 0x5F);
+      packet[i] = next() % 4 == 0 ? c : AddOddParity(c);  // a quarter with bad parity
+    }
+    // Every third one has a double bit error in its units digit.
+    if (noise_count % 3 == 0) packet[2] ^= 0x0A;
   }
 
   // Packet 8/30 format 1: initial page 100, network id, date and UTC time,
@@ -173,35 +221,63 @@ struct DemoService::State {
   }
 
   // Next packet of stream `s`: a header starts each page (and the filler
-  // after each pass); the rows of the page follow.
-  void NextOfStream(Stream& s, Packet& packet) {
-    if (s.rows != nullptr && s.next_row < s.rows->rows.size()) {
-      packet = s.rows->rows[s.next_row++];
-      return;
+  // after each pass); the rows of the page follow. True when this packet
+  // ends the stream's page (its turn, when magazines take turns by pages).
+  bool NextOfStream(Stream& s, Packet& packet) {
+    if (s.page != nullptr && s.next_entry < s.queue.size()) {
+      const Entry e = s.queue[s.next_entry++];
+      const DemoPage& page = *s.page->page;
+      if (e.kind == Entry::kHeader) {
+        const uint16_t control =
+            static_cast<uint16_t>((page.erase ? kErasePage : 0) | page.control);
+        SendHeader(packet, page.magazine(), page.number & 0xFF, page.SubcodeOf(e.subpage), control,
+                   page.header_style);
+      } else if (e.kind == Entry::kRow) {
+        packet = s.page->subpages[e.subpage].rows[e.row];
+      } else {
+        BuildRow(packet, 8, 25, "");  // a quiet line: never part of a page
+      }
+      return s.next_entry >= s.queue.size();
     }
-    s.rows = nullptr;
+    s.page = nullptr;
+    s.queue.clear();
+    s.next_entry = 0;
     if (s.next_page >= s.pages.size()) {
       // Time filler: ends the last page of the pass at once.
       SendHeader(packet, s.filler_magazine, 0xFF, 0, 0);
       s.next_page = 0;
-      return;
+      return true;
     }
     PageState& ps = pages[s.pages[s.next_page++]];
     const DemoPage& page = *ps.page;
     const int n = static_cast<int>(ps.subpages.size());
-    if (n > 1 && ps.sent && count - ps.since >= subpage_packets) {
-      ps.current = (ps.current + 1) % n;
-      ps.sent = false;
+    auto queue_subpage = [&](int k, bool pad) {
+      const size_t first = s.queue.size();
+      s.queue.push_back({Entry::kHeader, k, 0});
+      const Transmission& t = ps.subpages[k];
+      const int limit = page.subpages[k].rows_sent;
+      for (size_t r = 0; r < t.rows.size(); ++r) {
+        if (limit >= 0 && r >= static_cast<size_t>(limit)) break;
+        s.queue.push_back({Entry::kRow, k, r});
+      }
+      while (pad && s.queue.size() - first < kBurstSpacing)
+        s.queue.push_back({Entry::kQuiet, k, 0});
+    };
+    if (page.burst) {
+      for (int k = 0; k < n; ++k) queue_subpage(k, k + 1 < n);
+    } else {
+      if (n > 1 && ps.sent && count - ps.since >= subpage_packets) {
+        ps.current = (ps.current + 1) % n;
+        ps.sent = false;
+      }
+      if (!ps.sent) {
+        ps.sent = true;
+        ps.since = count;
+      }
+      queue_subpage(ps.current, false);
     }
-    if (!ps.sent) {
-      ps.sent = true;
-      ps.since = count;
-    }
-    const uint16_t subcode = n > 1 ? CarouselSubcode(ps.current + 1) : 0;
-    SendHeader(packet, page.magazine(), page.number & 0xFF, subcode,
-               static_cast<uint16_t>(kErasePage | page.control));
-    s.rows = &ps.subpages[ps.current];
-    s.next_row = 0;
+    s.page = &ps;
+    return NextOfStream(s, packet);
   }
 };
 
@@ -236,7 +312,9 @@ DemoService::DemoService(DemoStation which, TimeOfDayFn time_of_day, DemoOptions
   if (st.plan.serial) {
     // One stream in page order; the filler goes out in the last magazine.
     Stream s;
-    for (size_t i = 0; i < st.pages.size(); ++i) s.pages.push_back(i);
+    for (size_t i = 0; i < st.pages.size(); ++i) {
+      if (st.plan.pages[i].on_air) s.pages.push_back(i);
+    }
     s.filler_magazine = st.plan.pages.empty() ? 1 : st.plan.pages.back().magazine();
     st.streams.push_back(std::move(s));
   } else {
@@ -245,7 +323,7 @@ DemoService::DemoService(DemoStation which, TimeOfDayFn time_of_day, DemoOptions
       Stream s;
       s.filler_magazine = m;
       for (size_t i = 0; i < st.pages.size(); ++i) {
-        if (st.plan.pages[i].magazine() == m) s.pages.push_back(i);
+        if (st.plan.pages[i].magazine() == m && st.plan.pages[i].on_air) s.pages.push_back(i);
       }
       if (!s.pages.empty()) st.streams.push_back(std::move(s));
     }
@@ -262,10 +340,22 @@ bool DemoService::Next(Packet& packet) {
     st.Build830(packet);
   } else if (st.streams.empty()) {
     st.SendHeader(packet, 8, 0xFF, 0, 0);
-  } else {
+  } else if (!st.plan.page_turns) {
     Stream& s = st.streams[st.next_stream];
     st.next_stream = (st.next_stream + 1) % st.streams.size();
     st.NextOfStream(s, packet);
+  } else if (st.noise_due) {
+    // Between two pages, so the page it ends was complete.
+    st.noise_due = false;
+    const Stream& s = st.streams[st.next_stream];
+    st.SendNoise(packet, st.plan.pages[s.pages.front()].magazine());
+  } else {
+    Stream& s = st.streams[st.next_stream];
+    if (st.NextOfStream(s, packet)) {
+      st.next_stream = (st.next_stream + 1) % st.streams.size();
+      ++st.turns;
+      st.noise_due = st.plan.noise_every > 0 && st.turns % st.plan.noise_every == 0;
+    }
   }
   ++st.count;
   return true;
@@ -279,13 +369,31 @@ bool DemoService::Rewind() {
 const DemoPlan& DemoService::plan() const { return state_->plan; }
 
 std::string DemoHeaderText(const std::string& label, int page_number, int weekday, int day,
-                           int month, double time_of_day) {
+                           int month, double time_of_day, HeaderStyle style) {
   const int secs = static_cast<int>(std::floor(time_of_day)) % kSecondsPerDay;
-  char text[64];
-  std::snprintf(text, sizeof text, "%-10.10s%X%02X %s %02d.%02d. %02d:%02d:%02d", label.c_str(),
-                (page_number >> 8) & 0xF, page_number & 0xFF, kWeekdays[((weekday % 7) + 7) % 7],
-                day % 100, month % 100, secs / 3600, secs / 60 % 60, secs % 60);
-  return text;
+  const int hh = secs / 3600, mm = secs / 60 % 60, ss = secs % 60;
+  const char* weekday_text = kWeekdays[((weekday % 7) + 7) % 7];
+  const unsigned magazine = (page_number >> 8) & 0xF, page = page_number & 0xFF;
+  char text[80];
+  switch (style) {
+    case HeaderStyle::kNameLater:
+      std::snprintf(text, sizeof text, "%X%02X %-9.9s %s %02d.%02d. %02d:%02d:%02d", magazine, page,
+                    label.c_str(), weekday_text, day % 100, month % 100, hh, mm, ss);
+      break;
+    case HeaderStyle::kOddClock:
+      std::snprintf(text, sizeof text, "%-10.10s%X%02X %s %02d.%02d.  %02d%02d:%02d", label.c_str(),
+                    magazine, page, weekday_text, day % 100, month % 100, hh, mm, ss);
+      break;
+    case HeaderStyle::kNoClock:
+      std::snprintf(text, sizeof text, "%-10.10s%X%02X %s %02d.%02d.         ", label.c_str(),
+                    magazine, page, weekday_text, day % 100, month % 100);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%-10.10s%X%02X %s %02d.%02d. %02d:%02d:%02d", label.c_str(),
+                    magazine, page, weekday_text, day % 100, month % 100, hh, mm, ss);
+      break;
+  }
+  return std::string(text).substr(0, 32);
 }
 
 }  // namespace broadcast

@@ -51,6 +51,7 @@ class DemoService : public PacketSource {
 
 // The 32 header characters: label, page number, weekday and date, clock.
 std::string DemoHeaderText(const std::string& label, int page_number, int weekday, int day,
-                           int month, double time_of_day);
+                           int month, double time_of_day,
+                           HeaderStyle style = HeaderStyle::kStandard);
 
 }  // namespace broadcast

@@ -56,7 +56,8 @@ void AddTopTables(DemoPlan& plan, int mpt_page, const std::vector<int>& ait_page
     if (i < 0 || p.top_table) continue;
     btt.subpages[0].rows[1 + i / 40][i % 40] = H(p.top_kind);
     // Single pages count 0 subpages, carousels their number (1..9 fit).
-    const int count = p.subpage_count() > 1 ? std::min(p.subpage_count(), 15) : 0;
+    int count = p.subpage_count() > 1 ? std::min(p.subpage_count(), 15) : 0;
+    if (p.mpt_count >= 0) count = std::min(p.mpt_count, 15);
     mpt.subpages[0].rows[1 + i / 40][i % 40] = H(count);
     if (!p.title.empty()) titled.push_back(&p);
   }

@@ -16,4 +16,7 @@ constexpr int kBttPage = 0x1F0;
 // AIT pages in page order, 44 at most on each.
 void AddTopTables(DemoPlan& plan, int mpt_page, const std::vector<int>& ait_pages);
 
+// The third demo station (demo3_content.cc).
+void BuildDemo3(DemoPlan& plan);
+
 }  // namespace broadcast

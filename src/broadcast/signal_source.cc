@@ -15,13 +15,13 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 }  // namespace
 
 std::unique_ptr<PacketSource> OpenSource(const std::string& signal, TimeOfDayFn time_of_day,
-                                         std::string* error, std::string* warning) {
+                                         std::string* error, std::string* warning,
+                                         const DemoOptions& demo_options) {
   error->clear();
   if (signal == "none") return nullptr;
-  if (signal == "demo")
-    return std::make_unique<DemoService>(DemoStation::kDemo, std::move(time_of_day));
-  if (signal == "demo2") {
-    return std::make_unique<DemoService>(DemoStation::kDemo2, std::move(time_of_day));
+  for (DemoStation station : {DemoStation::kDemo, DemoStation::kDemo2, DemoStation::kDemo3}) {
+    if (signal == DemoSignalName(station))
+      return std::make_unique<DemoService>(station, std::move(time_of_day), demo_options);
   }
   if (StartsWith(signal, "t42:")) {
     auto source = T42Source::Open(signal.substr(4), error);
@@ -34,8 +34,8 @@ std::unique_ptr<PacketSource> OpenSource(const std::string& signal, TimeOfDayFn 
     SplitTsSignal(signal.substr(3), &path, &pid);
     return TsSource::Open(path, pid, error);
   }
-  *error =
-      "unknown signal source \"" + signal + "\" (use demo, demo2, t42:FILE, ts:FILE[:PID] or none)";
+  *error = "unknown signal source \"" + signal +
+           "\" (use demo, demo2, demo3, t42:FILE, ts:FILE[:PID] or none)";
   return nullptr;
 }
 

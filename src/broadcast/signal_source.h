@@ -1,6 +1,6 @@
 // Opening a teletext signal by name, and recording any signal to a T42 file.
 //
-// Names: "demo" and "demo2" (the generated stations), "t42:FILE" (a
+// Names: "demo", "demo2" and "demo3" (the generated stations), "t42:FILE" (a
 // recording of T42 packets), "ts:FILE[:PID]" (a DVB transport stream,
 // teletext PID found from its tables unless given), "none" (no signal).
 #pragma once
@@ -17,8 +17,10 @@ namespace broadcast {
 // signal, for Transmitter::Tune). Any failure gives null and an error
 // message; a note about the source (e.g. ignored trailing bytes of a
 // recording) goes to `warning` when given.
+// `demo_options` set the demo stations' date and pace.
 std::unique_ptr<PacketSource> OpenSource(const std::string& signal, TimeOfDayFn time_of_day,
-                                         std::string* error, std::string* warning = nullptr);
+                                         std::string* error, std::string* warning = nullptr,
+                                         const DemoOptions& demo_options = DemoOptions{});
 
 // Whether the signal is a recording, which a receiver would loop.
 bool IsRecordedSignal(const std::string& signal);

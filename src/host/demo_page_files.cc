@@ -12,7 +12,7 @@ std::vector<std::string> MissingDemoPageFiles(const std::filesystem::path& home,
                                               const broadcast::DemoPlan& plan) {
   std::vector<std::string> missing;
   for (const broadcast::DemoPage& page : plan.pages) {
-    if (page.top_table) continue;
+    if (page.top_table || !page.on_air) continue;
     if (!miralux::IsSinglePageKind(page.top_kind) && !miralux::IsMultiPageKind(page.top_kind))
       continue;
     char name[32];

@@ -164,8 +164,18 @@ SignalRig::SignalRig(pc::Machine& machine, const board::BoardPlacement& placemen
 
 bool SignalRig::Tune(const std::string& name, bool loop, std::string& error) {
   pc::Machine* m = &machine_;
+  broadcast::DemoOptions demo;
+  if (machine_.config().time_mode == pc::TimeMode::kWall) {
+    // The demo stations' headers show today's date beside the real time.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    demo.year = local.tm_year + 1900;
+    demo.month = local.tm_mon + 1;
+    demo.day = local.tm_mday;
+  }
   auto source = broadcast::OpenSource(
-      name, [m] { return m->TimeOfDaySeconds(); }, &error);
+      name, [m] { return m->TimeOfDaySeconds(); }, &error, nullptr, demo);
   if (!source && !error.empty()) return false;
   board_.transmitter().Tune(std::move(source), loop, machine_.NowMicros());
   return true;

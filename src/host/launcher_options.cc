@@ -10,7 +10,7 @@ namespace {
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool ValidSourceName(const std::string& s) {
-  if (s == "demo" || s == "demo2" || s == "none") return true;
+  if (s == "demo" || s == "demo2" || s == "demo3" || s == "none") return true;
   if (StartsWith(s, "t42:")) return s.size() > 4;
   if (StartsWith(s, "ts:")) return s.size() > 3;
   return false;
@@ -38,7 +38,7 @@ std::string LaunchUsage() {
          "signal; the program itself is set up in its own setup dialog.\n"
          "\n"
          "Signal and board:\n"
-         "  --source NAME        demo (default), demo2, t42:FILE, ts:FILE[:PID] or none\n"
+         "  --source NAME        demo (default), demo2, demo3, t42:FILE, ts:FILE[:PID] or none\n"
          "  --loop               start a recording again when it ends\n"
          "  --board PLACE        where the board sits: lpt2 (default), lpt1, lpt3,\n"
          "                       elv[:PORT], qz[:PORT], port[:SDAOUT,SCLOUT,SDAIN], none\n"
@@ -112,8 +112,8 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
     } else if (name == "--source") {
       if (!take_value()) return false;
       if (!ValidSourceName(value)) {
-        error =
-            "unknown signal \"" + value + "\" (use demo, demo2, t42:FILE, ts:FILE[:PID] or none)";
+        error = "unknown signal \"" + value +
+                "\" (use demo, demo2, demo3, t42:FILE, ts:FILE[:PID] or none)";
         return false;
       }
       options.source = value;
