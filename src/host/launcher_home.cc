@@ -14,8 +14,8 @@ namespace {
 // order and a name matches anywhere in a header, so no name may be part of
 // a name below it (RTL would take an RTL2 header).
 constexpr const char* kStations[] = {
-    "MIRA",  "KANAL7", "ORBIT", "ARD", "ZDF",  "RTL",  "SAT.1",
-    "PRO 7", "3sat",   "ARTE",  "VOX", "n-tv", "KiKA",
+    "MIRA", "KANAL7", "ARD", "ZDF",  "RTL",  "SAT.1", "PRO 7",
+    "3sat", "ARTE",   "VOX", "n-tv", "KiKA", "ORBIT",
 };
 
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
