@@ -1,6 +1,7 @@
 // What a screen cell looks like as Unicode text: code page 437 for the
-// characters of the built-in font, and 2 x 3 block sextants for glyphs that a
-// loaded character set has redrawn (the teletext mosaics). The sextant shape
+// characters of the built-in font, the letter itself for the national letters
+// a loaded character set holds, and 2 x 3 block sextants for the other glyphs
+// it has redrawn (the teletext mosaics). The sextant shape
 // is read from the glyph bitmap itself, so any font the program loads shows
 // sensibly, not only the codes one particular font happens to use.
 #pragma once

@@ -122,11 +122,13 @@ TEST(PngRender, BlinkAndBrightBackgrounds) {
   for (const Case& c : cases) {
     ScreenFrame frame = PatternFrame(80, 9);
     frame.blink_enabled = c.blink_enabled;
-    Put(frame, 10, 10, 0xFF, 0xAE);
+    // 0xFE: eight lit dots would make a full block, which continues into
+    // the ninth dot.
+    Put(frame, 10, 10, 0xFE, 0xAE);
     const RgbImage image = RenderScreenImage(frame, c.phase_visible);
     const Rgb fg = frame.palette[14], bg = frame.palette[c.background];
     EXPECT_EQ(image.At(90, 165), c.glyph_shows ? fg : bg) << c.blink_enabled << c.phase_visible;
-    EXPECT_EQ(image.At(98, 165), bg);  // the ninth dot of 0xFF stays background
+    EXPECT_EQ(image.At(98, 165), bg);  // the ninth dot of 0xFE stays background
   }
 }
 

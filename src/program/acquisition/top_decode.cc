@@ -3,6 +3,7 @@
 #include "program/acquisition/title_list.h"
 #include "program/acquisition/top_tables.h"
 #include "program/display/char_tables.h"
+#include "program/display/national_font.h"
 #include "program/program.h"
 
 namespace miralux {
@@ -20,7 +21,11 @@ void DecodeMpt(Program& p) {
 
 void DecodeAit(Program& p, int k) {
   if (p.acquisition.WorkImages.empty() || k < 1 || k > kAitPageCount) return;
-  DecodeAitImage(p.acquisition, p.acquisition.WorkImages[0], k, TextCharTable);
+  // Titles in the letters of the table page's own national sub-set.
+  const PageImage& image = p.acquisition.WorkImages[0];
+  const NationalSet set = PageNationalSet(image);
+  const bool bank = set != NationalSet::kGerman && LoadNationalGlyphs(p, set);
+  DecodeAitImage(p.acquisition, image, k, PageCharTablesFor(set, p.settings.UseVgaFont, bank).text);
   TitleListSave(p);
 }
 

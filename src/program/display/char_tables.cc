@@ -1,6 +1,10 @@
 #include "program/display/char_tables.h"
 
 #include <bit>
+#include <optional>
+
+#include "program/display/code_page_437.h"
+#include "program/display/national_glyphs.h"
 
 namespace miralux {
 namespace {
@@ -39,6 +43,8 @@ constexpr bool IsKeptCode(uint8_t code) {
   }
 }
 
+constexpr uint8_t kFullBlockCode = 0xDB;
+
 constexpr bool IsMosaicByte(int c) { return (c >= 0x21 && c <= 0x3F) || (c >= 0x60 && c <= 0x7F); }
 
 constexpr std::array<uint8_t, 128> MosaicCodes() {
@@ -75,6 +81,8 @@ constexpr CharTable MakeMosaicTable(bool with_font) {
   for (int c = 0; c < 0x80; ++c) {
     if (IsMosaicByte(c)) table[c] = with_font ? kMosaicCodes[c] : 0x20;
   }
+  // All six blocks lit: the built-in font has that shape too.
+  if (!with_font) table[0x7F] = kFullBlockCode;
   FillUpperHalf(table);
   return table;
 }
@@ -86,5 +94,40 @@ const CharTable MosaicFontCharTable = MakeMosaicTable(true);
 const CharTable MosaicPlainCharTable = MakeMosaicTable(false);
 
 uint8_t MosaicGlyphCode(uint8_t mosaic) { return mosaic < 0x80 ? kMosaicCodes[mosaic] : 0; }
+
+bool IsMosaicGlyphCode(uint8_t code) {
+  for (int c = 0; c < 0x80; ++c) {
+    if (IsMosaicByte(c) && kMosaicCodes[c] == code) return true;
+  }
+  return false;
+}
+
+PageCharTables PageCharTablesFor(NationalSet set, bool vga_font, bool bank_loaded) {
+  const CharTable& german_mosaic = vga_font ? MosaicFontCharTable : MosaicPlainCharTable;
+  if (set == NationalSet::kGerman) return {TextCharTable, german_mosaic};
+  CharTable text = TextCharTable;
+  const NationalLetters& letters = LettersOf(set);
+  for (int i = 0; i < kNationalPositionCount; ++i) {
+    const char32_t letter = letters[i];
+    uint8_t code = 0;
+    const std::optional<uint8_t> cp437 = UnicodeToCp437(letter);
+    if (letter < 0x80) {
+      code = static_cast<uint8_t>(letter);
+    } else if (cp437 && !(vga_font && IsMosaicGlyphCode(*cp437))) {
+      code = *cp437;
+    } else if (bank_loaded) {
+      code = kNationalGlyphCodes[i];
+    } else {
+      code = Cp437TextByte(letter);
+    }
+    text[kNationalPositions[i]] = code;
+  }
+  FillUpperHalf(text);
+  CharTable mosaic = german_mosaic;
+  // 0x40..0x5F stay letters in mosaic mode.
+  for (int c = 0x40; c < 0x60; ++c) mosaic[c] = text[c];
+  FillUpperHalf(mosaic);
+  return {text, mosaic};
+}
 
 }  // namespace miralux

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "program/display/national_sets.h"
+
 namespace miralux {
 
 using CharTable = std::array<uint8_t, 256>;
@@ -17,6 +19,20 @@ extern const CharTable TextCharTable;
 extern const CharTable MosaicFontCharTable;
 // Mosaic mode on with the built-in character set: mosaics become spaces.
 extern const CharTable MosaicPlainCharTable;
+
+// The tables a page of national sub-set `set` is drawn with. German pages
+// use the three tables above. Other sub-sets show a letter by its code page
+// 437 code where the character set in use still has that glyph, else by the
+// national glyph codes when `bank_loaded` says the font holds the sub-set's
+// bank there, else as the letter without its accent.
+struct PageCharTables {
+  CharTable text;
+  CharTable mosaic;
+};
+PageCharTables PageCharTablesFor(NationalSet set, bool vga_font, bool bank_loaded);
+
+// Whether a screen code shows a mosaic in the program's character set.
+bool IsMosaicGlyphCode(uint8_t code);
 
 // Teletext colour 0..7 (black, red, green, yellow, blue, magenta, cyan,
 // white) to the PC text colour of the same name.

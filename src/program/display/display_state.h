@@ -17,6 +17,8 @@ struct DisplayState {
   uint16_t PendingIndex = 0;
   // Concealed text stays hidden until the user reveals it.
   bool ConcealActive = true;
+  // The national sub-set whose glyph bank the loaded font holds, -1 none.
+  int NationalBank = -1;
 };
 
 }  // namespace miralux

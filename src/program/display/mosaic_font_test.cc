@@ -8,6 +8,7 @@
 
 #include "pc/machine.h"
 #include "program/display/char_tables.h"
+#include "program/display/national_glyphs.h"
 
 namespace miralux {
 namespace {
@@ -97,8 +98,11 @@ TEST(MosaicFontTest, CharacterSetFileIsBuiltFromTheRomFont) {
   ASSERT_TRUE(in) << "the build makes the character set file";
   const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
   const CharacterSet expected = BuildCharacterSet(pc::Machine::RomFont());
-  ASSERT_EQ(file.size(), expected.size());
-  EXPECT_TRUE(std::equal(file.begin(), file.end(), expected.begin()));
+  const std::vector<uint8_t> banks = BuildNationalBanks(pc::Machine::RomFont());
+  ASSERT_EQ(file.size(), kCharacterSetFileBytes);
+  ASSERT_EQ(expected.size() + banks.size(), kCharacterSetFileBytes);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin()));
+  EXPECT_TRUE(std::equal(banks.begin(), banks.end(), file.begin() + kCharacterSetBytes));
   // The letters are real glyphs, not an empty ROM.
   EXPECT_NE(std::vector<uint8_t>(&file['A' * 32], &file['A' * 32 + 16]),
             std::vector<uint8_t>(16, 0));

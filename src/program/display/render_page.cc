@@ -1,6 +1,8 @@
 #include "program/display/render_page.h"
 
 #include "program/display/char_tables.h"
+#include "program/display/national_font.h"
+#include "program/display/national_sets.h"
 #include "program/program.h"
 #include "program/ui/screen.h"
 
@@ -14,6 +16,19 @@ constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBackgroundBits = 0x70;
 constexpr int kStatusTextLength = 19;
 constexpr int kStatusMenuText = 310;
+
+// Teletext yellow and white are the bright PC colours: yellow is no brown,
+// and a white colour code shows the same white as a row's start.
+uint8_t TeletextForeground(uint8_t teletext_colour) {
+  const uint8_t pc = kTeletextToPcColour[teletext_colour];
+  return (teletext_colour == 3 || teletext_colour == 7) ? static_cast<uint8_t>(pc | 0x08) : pc;
+}
+
+// Mosaic bytes (parity bit aside): the blocks and the blank mosaic.
+bool IsMosaicCell(uint8_t raw) {
+  const uint8_t c = raw & 0x7F;
+  return (c >= 0x20 && c <= 0x3F) || c >= 0x60;
+}
 
 const PageImage* ImageFor(Program& p, uint16_t index) {
   AcquisitionState& a = p.acquisition;
@@ -31,17 +46,23 @@ struct RowState {
   uint8_t attr = kWhiteOnBlack;
 
   void SetForeground(uint8_t teletext_colour) {
-    attr = static_cast<uint8_t>((attr & kBackgroundBits) | kTeletextToPcColour[teletext_colour] |
+    attr = static_cast<uint8_t>((attr & kBackgroundBits) | TeletextForeground(teletext_colour) |
                                 (flash ? kBlinkBit : 0));
+  }
+
+  // A held mosaic lasts only while the mode stays mosaic.
+  void SetMosaic(bool on) {
+    if (on != mosaic) held = ' ';
+    mosaic = on;
   }
 
   // Applies spacing attribute `code` (0x00..0x1F) before its own cell.
   void Apply(uint8_t code, bool conceal_active) {
     if (code <= 0x07) {
-      mosaic = false;
+      SetMosaic(false);
       SetForeground(code);
     } else if (code >= 0x10 && code <= 0x17) {
-      mosaic = true;
+      SetMosaic(true);
       SetForeground(code - 0x10);
     } else {
       switch (code) {
@@ -90,19 +111,21 @@ std::string SubcodeText(const PageImage& image) {
 void RenderPage(Program& p, uint16_t index) {
   const PageImage* image = ImageFor(p, index);
   if (image == nullptr) return;
-  const CharTable& mosaic_table =
-      p.settings.UseVgaFont ? MosaicFontCharTable : MosaicPlainCharTable;
+  const NationalSet set = PageNationalSet(*image);
+  const bool bank = set != NationalSet::kGerman && LoadNationalGlyphs(p, set);
+  const PageCharTables tables = PageCharTablesFor(set, p.settings.UseVgaFont, bank);
   const bool conceal_active = p.display.ConcealActive;
   for (int row = 0; row < kPageRows; ++row) {
     RowState s;
     for (int column = 0; column < kPageColumns; ++column) {
       const uint8_t raw = (*image)[row * kPageColumns + column];
-      const uint8_t v = s.mosaic ? mosaic_table[raw] : TextCharTable[raw];
+      const uint8_t v = s.mosaic ? tables.mosaic[raw] : tables.text[raw];
       uint8_t shown = v;
       // The section sign's screen code lies among the attribute codes; only
       // page bytes 0x00..0x1F (and their odd-parity forms) are attributes.
       if (v >= 0x20 || (raw & 0x7F) >= 0x20) {
-        s.held = v;
+        // Only a mosaic is held: letters within a mosaic run are not.
+        if (s.mosaic && IsMosaicCell(raw)) s.held = v;
       } else {
         s.Apply(v, conceal_active);
         shown = (s.mosaic && s.hold) ? s.held : ' ';

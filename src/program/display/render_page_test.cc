@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "pc/machine.h"
 #include "program/display/display_test_support.h"
+#include "program/display/national_glyphs.h"
 #include "program/program.h"
 #include "program/ui/screen.h"
 
@@ -66,27 +68,39 @@ TEST_F(RenderPageTest, SpacingAttributes) {
        {0x17, 0x1E, 0x7F},
        true,
        true,
-       {{' ', 0x07}, {' ', 0x07}, {0xF7, 0x07}}},
+       {{' ', 0x0F}, {' ', 0x0F}, {0xF7, 0x0F}}},
       {"held glyph repeats until an alpha colour",
        {0x17, 0x7F, 0x1E, 0x11, 0x01},
        true,
        true,
-       {{' ', 0x07}, {0xF7, 0x07}, {0xF7, 0x07}, {0xF7, 0x04}, {' ', 0x04}}},
+       {{' ', 0x0F}, {0xF7, 0x0F}, {0xF7, 0x0F}, {0xF7, 0x04}, {' ', 0x04}}},
       {"release ends the hold in its own cell",
        {0x17, 0x7F, 0x1E, 0x1F},
        true,
        true,
-       {{' ', 0x07}, {0xF7, 0x07}, {0xF7, 0x07}, {' ', 0x07}}},
+       {{' ', 0x0F}, {0xF7, 0x0F}, {0xF7, 0x0F}, {' ', 0x0F}}},
       {"codes without meaning keep the held glyph",
        {0x17, 0x7F, 0x1E, 0x19, 0x0C},
        true,
        true,
-       {{' ', 0x07}, {0xF7, 0x07}, {0xF7, 0x07}, {0xF7, 0x07}, {0xF7, 0x07}}},
-      {"held character is any last character, letters too",
+       {{' ', 0x0F}, {0xF7, 0x0F}, {0xF7, 0x0F}, {0xF7, 0x0F}, {0xF7, 0x0F}}},
+      {"only a mosaic is held, not a letter in a mosaic run",
        {0x17, 0x41, 0x1E},
        true,
        true,
-       {{' ', 0x07}, {'A', 0x07}, {'A', 0x07}}},
+       {{' ', 0x0F}, {'A', 0x0F}, {' ', 0x0F}}},
+      {"a held mosaic survives letters after it",
+       {0x17, 0x7F, 0x41, 0x1E},
+       true,
+       true,
+       {{' ', 0x0F}, {0xF7, 0x0F}, {'A', 0x0F}, {0xF7, 0x0F}}},
+      {"a switch to text and back drops the held mosaic",
+       {0x17, 0x7F, 0x07, 0x41, 0x17, 0x1E},
+       true,
+       true,
+       {{' ', 0x0F}, {0xF7, 0x0F}, {' ', 0x0F}, {'A', 0x0F}, {' ', 0x0F}, {' ', 0x0F}}},
+      {"a full block without the font", {0x17, 0x7F}, false, true, {{' ', 0x0F}, {0xDB, 0x0F}}},
+      {"yellow is bright yellow", {0x03, 0x41}, true, true, {{' ', 0x0E}, {'A', 0x0E}}},
       {"new background twice takes the current foreground each time",
        {0x14, 0x1D, 0x02, 0x1D},
        true,
@@ -121,23 +135,27 @@ TEST_F(RenderPageTest, SpacingAttributes) {
        {0x04, 0x1D, 0x03, 0x18, 0x41},
        true,
        true,
-       {{' ', 0x01}, {' ', 0x11}, {' ', 0x16}, {' ', 0x11}, {'A', 0x11}}},
+       {{' ', 0x01}, {' ', 0x11}, {' ', 0x1E}, {' ', 0x11}, {'A', 0x11}}},
       {"a row starts bright white", {0x41}, true, true, {{'A', 0x0F}}},
-      {"white colour code gives light grey", {0x07, 0x41}, true, true, {{' ', 0x07}, {'A', 0x07}}},
+      {"white colour code gives the same white as a row's start",
+       {0x07, 0x41},
+       true,
+       true,
+       {{' ', 0x0F}, {'A', 0x0F}}},
       {"umlaut outside mosaic mode", {0x5B}, true, true, {{0x8E, 0x0F}}},
-      {"0x40..0x5F are no mosaics", {0x17, 0x5B}, true, true, {{' ', 0x07}, {0x8E, 0x07}}},
-      {"mosaic with the font", {0x17, 0x3F}, true, true, {{' ', 0x07}, {0xA4, 0x07}}},
-      {"mosaic without the font", {0x17, 0x3F}, false, true, {{' ', 0x07}, {' ', 0x07}}},
+      {"0x40..0x5F are no mosaics", {0x17, 0x5B}, true, true, {{' ', 0x0F}, {0x8E, 0x0F}}},
+      {"mosaic with the font", {0x17, 0x3F}, true, true, {{' ', 0x0F}, {0xA4, 0x0F}}},
+      {"mosaic without the font", {0x17, 0x3F}, false, true, {{' ', 0x0F}, {' ', 0x0F}}},
       {"mosaic 0x60 is no degree sign",
        {0x60, 0x17, 0x60},
        true,
        true,
-       {{0xF8, 0x0F}, {' ', 0x07}, {0xA5, 0x07}}},
+       {{0xF8, 0x0F}, {' ', 0x0F}, {0xA5, 0x0F}}},
       {"even parity is a space, odd parity acts as its 7-bit code",
        {0x81, 0x83, 0x41, 0xC1},
        true,
        true,
-       {{' ', 0x0F}, {' ', 0x06}, {'A', 0x06}, {'A', 0x06}}},
+       {{' ', 0x0F}, {' ', 0x0E}, {'A', 0x0E}, {'A', 0x0E}}},
       {"section sign", {0x40}, true, true, {{0x15, 0x0F}}},
   };
   // A row full of state before each case row: every row must start afresh.
@@ -270,11 +288,16 @@ TEST_F(RenderPageTest, RandomImagesRenderSanely) {
     for (int y = 1; y <= 24; ++y) {
       for (int x = 1; x <= 40; ++x) {
         const Cell c = At(x, y);
-        // Attribute codes never reach the screen as characters (0x15 is the
-        // section sign), and colour codes never set the intensity bit.
-        ASSERT_TRUE(c.ch >= 0x20 || c.ch == 0x15) << x << "," << y << " " << c;
+        // Attribute codes never reach the screen as characters; below 0x20
+        // only letters show: the section sign, the arrows, the national
+        // glyph codes. Colour codes set the intensity bit only for yellow
+        // and white.
+        const bool letter =
+            c.ch == 0x15 || c.ch == 0x18 || c.ch == 0x1A || c.ch == 0x1B ||
+            std::count(kNationalGlyphCodes.begin(), kNationalGlyphCodes.end(), c.ch) == 1;
+        ASSERT_TRUE(c.ch >= 0x20 || letter) << x << "," << y << " " << c;
         const int fg = c.attr & 0x0F;
-        ASSERT_TRUE(fg <= 7 || fg == 15) << x << "," << y << " " << c;
+        ASSERT_TRUE(fg <= 7 || fg == 14 || fg == 15) << x << "," << y << " " << c;
       }
       ASSERT_EQ(At(41, y), (Cell{'r', 0x2A}));
       ASSERT_EQ(At(80, y), (Cell{'r', 0x2A}));

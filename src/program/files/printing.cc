@@ -1,8 +1,11 @@
 #include "program/files/printing.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "program/display/char_tables.h"
+#include "program/display/code_page_437.h"
+#include "program/display/national_sets.h"
 #include "program/driver/main_menu.h"
 #include "program/files/page_file.h"
 #include "program/files/station_table.h"
@@ -23,10 +26,15 @@ constexpr int kTextRows = 24;
 constexpr int kRowLength = 40;
 
 const std::string kCrLf = "\r\n";
-// ESC/P: line spacing 10/72 inch, then condensed print.
-const std::string kJobStart = std::string("\x1B\x41\x0A\x1B\x32", 5) + kCrLf + "\x0F" + kCrLf;
-// Condensed print off, line spacing back to 12/72 inch.
-const std::string kJobEnd = "\x12" + kCrLf + std::string("\x1B\x41\x0C\x1B\x32", 5) + kCrLf;
+// ESC/P: the PC437 character table (ESC t 1), the text's own code page, with
+// its control-area characters such as the section sign printable (ESC I 1);
+// line spacing 10/72 inch, then condensed print.
+const std::string kJobStart = std::string("\x1B\x74\x01\x1B\x49\x01", 6) +
+                              std::string("\x1B\x41\x0A\x1B\x32", 5) + kCrLf + "\x0F" + kCrLf;
+// Condensed print off, control codes act again, line spacing back to 12/72
+// inch.
+const std::string kJobEnd = "\x12" + kCrLf + std::string("\x1B\x49\x00", 3) +
+                            std::string("\x1B\x41\x0C\x1B\x32", 5) + kCrLf;
 const std::string kFormFeed = "\x0C";
 
 // False when the channel is not open or the bytes did not all get out.
@@ -66,6 +74,23 @@ bool SendSubpages(Program& p, uint16_t first, uint16_t last) {
     if (!PrinterSend(p, block)) return false;
   }
   return PrinterSend(p, kJobEnd);
+}
+
+// One page byte as plain text: attribute codes (which switch mosaic mode)
+// and mosaics become blanks, letters their code page 437 form. Only the
+// page byte says what is an attribute, so the section sign (0x15 in code
+// page 437) is a letter like any other.
+uint8_t TextByte(NationalSet set, uint8_t raw, bool& mosaic) {
+  if (std::popcount(raw) % 2 == 0 && raw >= 0x80) return ' ';  // parity error
+  const uint8_t c = raw & 0x7F;
+  if (c < 0x20) {
+    if (c <= 0x07) mosaic = false;
+    if (c >= 0x10 && c <= 0x17) mosaic = true;
+    return ' ';
+  }
+  if (mosaic && (c < 0x40 || c >= 0x60)) return ' ';
+  if (c == 0x7F) return TextCharTable[0x7F];
+  return Cp437TextByte(TeletextUnicode(set, c));
 }
 
 bool WantedIn(const PageTable& list, uint16_t value) { return list[PageTableIndex(value)] != 0; }
@@ -144,14 +169,12 @@ bool DecoderOnLpt1(const Program& p) {
 void PageAsText(Program& p, uint16_t n, uint16_t k) {
   const PageImage& page = p.acquisition.SubpageStore[n - 1];
   PageImage& text = p.acquisition.WorkImages[k];
+  const NationalSet set = PageNationalSet(page);
   for (int row = 0; row < kTextRows; ++row) {
     bool mosaic = false;
     for (int col = 0; col < kRowLength; ++col) {
       const int at = row * kRowLength + col;
-      const uint8_t v = (mosaic ? MosaicPlainCharTable : TextCharTable)[page[at]];
-      if (v <= 0x07) mosaic = false;
-      if (v >= 0x10 && v <= 0x17) mosaic = true;
-      text[at] = v < 0x20 ? ' ' : v;
+      text[at] = TextByte(set, page[at], mosaic);
     }
   }
 }

@@ -66,6 +66,11 @@ TEST_F(PrintingTest, PageAsTextTurnsCodesAndMosaicsIntoBlanks) {
        std::string(" \x8E\x99\x9A\x84\x94\x81\xE1", 8)},
       // Control codes other than colours are blanks and change nothing.
       {std::string("\x0D\x1DHi", 4), "  Hi"},
+      // The section sign is a letter, not a mosaic colour code.
+      {std::string("\x07Gesetz \x40 12 Abs. 3", 19), std::string(" Gesetz \x15 12 Abs. 3", 19)},
+      // A row of text keeps its full block as code page 437's small square,
+      // the same block in a mosaic run is a blank.
+      {std::string("\x07\x7F\x17\x7F", 4), std::string(" \xFE  ", 4)},
   };
   for (const Case& c : cases) {
     SetRow(2, 7, c.row + std::string(40 - c.row.size(), ' '));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "program/display/national_font.h"
 #include "program/program.h"
 #include "program/ui/screen.h"
 #include "program/ui/texts.h"
@@ -69,8 +70,14 @@ void SetCellWidth(pc::Machine& m, bool eight_dots) {
 
 void SetDisplayMode(Program& p, uint8_t mode) {
   SetScreenMode(p, mode, 15, 0);
+  ForgetNationalGlyphs(p);
   if (p.settings.UseVgaFont) LoadVgaFont(p);
-  if (p.settings.BrightColours) SetBrightPalette(p);
+  // The adapter starts with brown at 6; teletext yellow needs the normal
+  // palette's yellow when the bright one is not wanted.
+  if (p.settings.BrightColours)
+    SetBrightPalette(p);
+  else
+    SetNormalPalette(p);
   if (p.settings.EightDotCharacters) SetEightDotCells(p);
 }
 
@@ -95,9 +102,13 @@ void LoadVgaFont(Program& p) {
   }
   FontPlaneClose(p);
   dos.Close(handle);
+  ForgetNationalGlyphs(p);
 }
 
-void RestoreRomFont(Program& p) { p.machine.LoadRomFont(); }
+void RestoreRomFont(Program& p) {
+  p.machine.LoadRomFont();
+  ForgetNationalGlyphs(p);
+}
 
 void SetBrightPalette(Program& p) { WritePalette(p.machine, {{6, 0x3E}, {7, 0x3F}, {4, 0x24}}); }
 

@@ -31,7 +31,9 @@ struct Settings {
   bool AcquireInPageMemory0 = true;
   uint16_t MaxSubpages = 24;
   bool SortTitleList = true;
-  bool UseVgaFont = false;
+  // Every machine the program runs on has a VGA: mosaics are shown from the
+  // start. A setup file keeps what the user chose.
+  bool UseVgaFont = true;
   bool BrightColours = false;
   bool EightDotCharacters = false;
   bool CompareWithSaved = false;

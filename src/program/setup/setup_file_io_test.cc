@@ -10,7 +10,7 @@ namespace {
 using SetupIoTest = testing::FilesTest;
 
 const char kDefaultFile[] =
-    "C:\\\r\n45\r\n70\r\n70\r\n10\r\n1\r\n20\r\n15\r\n15\r\nN\r\nJ\r\n24\r\nJ\r\nN\r\nN\r\n"
+    "C:\\\r\n45\r\n70\r\n70\r\n10\r\n1\r\n20\r\n15\r\n15\r\nN\r\nJ\r\n24\r\nJ\r\nJ\r\nN\r\n"
     "N\r\nN\r\nN\r\nN\r\nLPT\r\n768\r\n0\r\n0\r\nJ\r\n0\r\n0\r\nN\r\n0\r\n0\r\nJ\r\n";
 
 TEST_F(SetupIoTest, FirstStartWritesTheDefaults) {

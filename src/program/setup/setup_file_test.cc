@@ -13,7 +13,7 @@ std::vector<std::string> DefaultLines() {
 
 TEST(SetupFileTest, DefaultsWriteTheThirtyLines) {
   const std::vector<std::string> expected = {
-      "C:\\TT", "45", "70", "70", "10",  "1",   "20", "15", "15", "N", "J", "24", "J", "N", "N",
+      "C:\\TT", "45", "70", "70", "10",  "1",   "20", "15", "15", "N", "J", "24", "J", "J", "N",
       "N",      "N",  "N",  "N",  "LPT", "768", "0",  "0",  "J",  "0", "0", "N",  "0", "0", "J"};
   EXPECT_EQ(DefaultLines(), expected);
 }
