@@ -31,14 +31,17 @@ TEST(OutputTest, PrintsSixSubpagesThreeSideBySide) {
   run.Type("Y", 1);
   const std::string spool = ReadWholeFile(run.home() / "spool.prn");
   ASSERT_FALSE(spool.empty()) << run.Screen();
-  // Line spacing 10/72 inch and condensed print first, the reverse last.
-  EXPECT_EQ(spool.substr(0, 10), std::string("\x1B\x41\x0A\x1B\x32\r\n\x0F\r\n", 10));
-  const std::string end("\x12\r\n\x1B\x41\x0C\x1B\x32\r\n", 10);
-  ASSERT_GE(spool.size(), end.size());
+  // The PC437 table with its control-area letters printable, line spacing
+  // 10/72 inch and condensed print first; the reverse last.
+  const std::string start("\x1Bt\x01\x1BI\x01\x1B\x41\x0A\x1B\x32\r\n\x0F\r\n", 16);
+  EXPECT_EQ(spool.substr(0, start.size()), start);
+  const std::string end("\x12\r\n\x1BI\x00\x1B\x41\x0C\x1B\x32\r\n", 13);
+  ASSERT_GE(spool.size(), start.size() + end.size());
   EXPECT_EQ(spool.substr(spool.size() - end.size()), end);
   // Two groups of 24 lines and an empty line; six subpages print no form
   // feed.
-  const std::vector<std::string> lines = SplitCrLf(spool.substr(10, spool.size() - 20));
+  const std::vector<std::string> lines =
+      SplitCrLf(spool.substr(start.size(), spool.size() - start.size() - end.size()));
   ASSERT_EQ(lines.size(), 2u * 25 + 1) << spool;
   for (int group = 0; group < 2; ++group) {
     for (int row = 0; row < 24; ++row) {
@@ -49,7 +52,8 @@ TEST(OutputTest, PrintsSixSubpagesThreeSideBySide) {
     }
     EXPECT_EQ(lines[group * 25 + 24], "");
   }
-  EXPECT_EQ(spool.find('\x0C', 10), spool.size() - 5) << "only the line spacing at the end";
+  EXPECT_EQ(spool.find('\x0C', start.size()), spool.size() - 5)
+      << "only the line spacing at the end";
   // Subpages 1, 2 and 3 in the first group, 4, 5 and 6 in the second, as
   // code page 437 text.
   const auto group_text = [&](int group, int column) {
