@@ -23,7 +23,7 @@ void DecodeAit(Program& p, int k) {
   if (p.acquisition.WorkImages.empty() || k < 1 || k > kAitPageCount) return;
   // Titles in the letters of the table page's own national sub-set.
   const PageImage& image = p.acquisition.WorkImages[0];
-  const NationalSet set = PageNationalSet(image);
+  const NationalSet set = PageNationalSet(image, p.display.NationalGroup);
   const bool bank = set != NationalSet::kGerman && LoadNationalGlyphs(p, set);
   DecodeAitImage(p.acquisition, image, k, PageCharTablesFor(set, p.settings.UseVgaFont, bank).text);
   TitleListSave(p);

@@ -17,6 +17,10 @@ struct DisplayState {
   uint16_t PendingIndex = 0;
   // Concealed text stays hidden until the user reveals it.
   bool ConcealActive = true;
+  // The character set group the page's option bits choose from. A service
+  // names it in packets X/28 or M/29, which the decoder does not keep, so it
+  // stays Western Europe (0) unless set otherwise.
+  uint8_t NationalGroup = 0;
   // The national sub-set whose glyph bank the loaded font holds, -1 none.
   int NationalBank = -1;
 };

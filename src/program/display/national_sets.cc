@@ -88,12 +88,12 @@ uint8_t PageNationalOption(const PageImage& image) {
   return static_cast<uint8_t>(((bits >> 1) & 1) << 2 | ((bits >> 2) & 1) << 1 | ((bits >> 3) & 1));
 }
 
-NationalSet PageNationalSet(const PageImage& image) {
+NationalSet PageNationalSet(const PageImage& image, uint8_t group) {
   // The decoder writes bits 0..3 and the Hamming error flag in bit 4; an
   // image whose control byte says otherwise, or whose option bits came with
   // an error, keeps the German set the program has always shown.
   if (image[kOptionControlByte] & 0xF0) return NationalSet::kGerman;
-  return NationalSetFor(0, PageNationalOption(image));
+  return NationalSetFor(group, PageNationalOption(image));
 }
 
 char32_t TeletextUnicode(NationalSet set, uint8_t c) {

@@ -51,10 +51,10 @@ NationalSet NationalSetFor(uint8_t group, uint8_t option);
 // 1..3 of the control byte after the subcode).
 uint8_t PageNationalOption(const PageImage& image);
 
-// The sub-set a page image uses. The decoder keeps no X/28 or M/29 packets,
-// so the group is always Western Europe. An image without valid option bits
-// (a Hamming error, or control bytes the decoder did not write) is German.
-NationalSet PageNationalSet(const PageImage& image);
+// The sub-set a page image uses within character set group `group`. An
+// image without valid option bits (a Hamming error, or control bytes the
+// decoder did not write) is German.
+NationalSet PageNationalSet(const PageImage& image, uint8_t group);
 
 // The Unicode character of page byte `c` (parity bit removed) outside mosaic
 // mode: the letters of the sub-set, ASCII elsewhere, and 0x7F the solid

@@ -111,7 +111,7 @@ std::string SubcodeText(const PageImage& image) {
 void RenderPage(Program& p, uint16_t index) {
   const PageImage* image = ImageFor(p, index);
   if (image == nullptr) return;
-  const NationalSet set = PageNationalSet(*image);
+  const NationalSet set = PageNationalSet(*image, p.display.NationalGroup);
   const bool bank = set != NationalSet::kGerman && LoadNationalGlyphs(p, set);
   const PageCharTables tables = PageCharTablesFor(set, p.settings.UseVgaFont, bank);
   const bool conceal_active = p.display.ConcealActive;

@@ -169,7 +169,7 @@ bool DecoderOnLpt1(const Program& p) {
 void PageAsText(Program& p, uint16_t n, uint16_t k) {
   const PageImage& page = p.acquisition.SubpageStore[n - 1];
   PageImage& text = p.acquisition.WorkImages[k];
-  const NationalSet set = PageNationalSet(page);
+  const NationalSet set = PageNationalSet(page, p.display.NationalGroup);
   for (int row = 0; row < kTextRows; ++row) {
     bool mosaic = false;
     for (int col = 0; col < kRowLength; ++col) {
