@@ -258,6 +258,18 @@ TEST_F(NationalPagesTest, EverySubsetShowsExportsAndPrintsItsLetters) {
   }
 }
 
+// The display dialog loads the character set again while a page is shown;
+// the page's letters keep their shapes.
+TEST_F(NationalPagesTest, ReloadedCharacterSetKeepsThePagesLetters) {
+  ShowSubsetPage(kPages[6]);  // Czech: most letters only in the bank
+  miralux::LoadVgaFont(program_);
+  MachineGlyphs glyphs;
+  const std::vector<char32_t> letters = DecodeUtf8(kPages[6].letters);
+  for (int i = 0; i < 13; ++i) {
+    EXPECT_EQ(glyphs.Get(machine_).character[machine_.ScreenChar(1 + i, 1)], letters[i]) << i;
+  }
+}
+
 TEST_F(NationalPagesTest, GermanPagesKeepTheirScreenCodes) {
   ShowSubsetPage(kPages[1]);
   const std::vector<uint8_t> codes = {'#', '$',  0x15, 0x8E, 0x99, 0x9A, '^',

@@ -43,6 +43,10 @@ bool LoadNationalGlyphs(Program& p, NationalSet set) {
   return true;
 }
 
-void ForgetNationalGlyphs(Program& p) { p.display.NationalBank = -1; }
+void ReloadNationalGlyphs(Program& p) {
+  const int bank = p.display.NationalBank;
+  p.display.NationalBank = -1;
+  if (bank >= 0) LoadNationalGlyphs(p, static_cast<NationalSet>(bank));
+}
 
 }  // namespace miralux

@@ -15,7 +15,8 @@ struct Program;
 // then shows letters the font lacks without their accents.
 bool LoadNationalGlyphs(Program& p, NationalSet set);
 
-// The font was loaded afresh (or the built-in one restored): no bank in it.
-void ForgetNationalGlyphs(Program& p);
+// The character set was loaded afresh: the bank of the page on show goes
+// back in, so that the letters on the screen keep their shapes.
+void ReloadNationalGlyphs(Program& p);
 
 }  // namespace miralux

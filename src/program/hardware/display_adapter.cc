@@ -70,7 +70,6 @@ void SetCellWidth(pc::Machine& m, bool eight_dots) {
 
 void SetDisplayMode(Program& p, uint8_t mode) {
   SetScreenMode(p, mode, 15, 0);
-  ForgetNationalGlyphs(p);
   if (p.settings.UseVgaFont) LoadVgaFont(p);
   // The adapter starts with brown at 6; teletext yellow needs the normal
   // palette's yellow when the bright one is not wanted.
@@ -102,13 +101,10 @@ void LoadVgaFont(Program& p) {
   }
   FontPlaneClose(p);
   dos.Close(handle);
-  ForgetNationalGlyphs(p);
+  ReloadNationalGlyphs(p);
 }
 
-void RestoreRomFont(Program& p) {
-  p.machine.LoadRomFont();
-  ForgetNationalGlyphs(p);
-}
+void RestoreRomFont(Program& p) { p.machine.LoadRomFont(); }
 
 void SetBrightPalette(Program& p) { WritePalette(p.machine, {{6, 0x3E}, {7, 0x3F}, {4, 0x24}}); }
 
