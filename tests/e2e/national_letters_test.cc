@@ -68,7 +68,8 @@ TEST(NationalLettersTest, ItalianRecordingShowsExportsAndPrintsItsAccents) {
   ASSERT_TRUE(run.Shows("Print page ?")) << run.Screen();
   run.Type("Y", 1);
   const std::string spool = ReadWholeFile(run.home() / "spool.prn");
-  EXPECT_EQ(spool.substr(0, 6), std::string("\x1Bt\x01\x1BI\x01", 6)) << "PC437 table";
+  EXPECT_EQ(spool.substr(0, 14), std::string("\x1B(t\x03\x00\x01\x01\x00\x1Bt\x01\x1BI\x01", 14))
+      << "PC437 as character table 1, in use";
   EXPECT_NE(spool.find("servizio \x8A vie-"), std::string::npos) << spool;
   EXPECT_NE(spool.find("benzina \x82 comunque"), std::string::npos) << spool;
 }

@@ -33,7 +33,8 @@ TEST(OutputTest, PrintsSixSubpagesThreeSideBySide) {
   ASSERT_FALSE(spool.empty()) << run.Screen();
   // The PC437 table with its control-area letters printable, line spacing
   // 10/72 inch and condensed print first; the reverse last.
-  const std::string start("\x1Bt\x01\x1BI\x01\x1B\x41\x0A\x1B\x32\r\n\x0F\r\n", 16);
+  const std::string start(
+      "\x1B(t\x03\x00\x01\x01\x00\x1Bt\x01\x1BI\x01\x1B\x41\x0A\x1B\x32\r\n\x0F\r\n", 24);
   EXPECT_EQ(spool.substr(0, start.size()), start);
   const std::string end("\x12\r\n\x1BI\x00\x1B\x41\x0C\x1B\x32\r\n", 13);
   ASSERT_GE(spool.size(), start.size() + end.size());

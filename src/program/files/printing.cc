@@ -26,10 +26,12 @@ constexpr int kTextRows = 24;
 constexpr int kRowLength = 40;
 
 const std::string kCrLf = "\r\n";
-// ESC/P: the PC437 character table (ESC t 1), the text's own code page, with
-// its control-area characters such as the section sign printable (ESC I 1);
+// ESC/P: the text's own code page, PC437, as character table 1 (ESC ( t,
+// whatever the printer's panel says) and in use (ESC t 1), with its
+// control-area characters such as the section sign printable (ESC I 1);
 // line spacing 10/72 inch, then condensed print.
-const std::string kJobStart = std::string("\x1B\x74\x01\x1B\x49\x01", 6) +
+const std::string kJobStart = std::string("\x1B\x28\x74\x03\x00\x01\x01\x00", 8) +
+                              std::string("\x1B\x74\x01\x1B\x49\x01", 6) +
                               std::string("\x1B\x41\x0A\x1B\x32", 5) + kCrLf + "\x0F" + kCrLf;
 // Condensed print off, control codes act again, line spacing back to 12/72
 // inch.
