@@ -19,6 +19,10 @@ class PacketSource {
   // Starts again from the first packet (for looping recordings); false when
   // the source cannot rewind (a live device).
   virtual bool Rewind() = 0;
+  // A live source (a device, a pipe, the network) delivers as the signal
+  // comes: false from Next then means "nothing now", not the end, and the
+  // transmitter turns a long enough pause into a lost signal.
+  virtual bool IsLive() const { return false; }
 };
 
 }  // namespace broadcast

@@ -2,7 +2,11 @@
 //
 // Names: "demo", "demo2" and "demo3" (the generated stations), "t42:FILE" (a
 // recording of T42 packets), "ts:FILE[:PID]" (a DVB transport stream,
-// teletext PID found from its tables unless given), "none" (no signal).
+// teletext PID found from its tables unless given; "-", a pipe or a FIFO is
+// read live), "http://URL[#PID]" and "https://URL[#PID]" (a transport stream
+// from a server), "udp://[@]ADDR:PORT[:PID]" (a transport stream over UDP or
+// RTP), "dvb:ADAPTER[:DEMUX]:PID" (a tuned DVB card), "vbi:DEVICE" (an analog
+// capture device), "raw:FILE[:FORMAT]" (raw VBI samples), "none" (no signal).
 #pragma once
 
 #include <memory>
@@ -12,6 +16,9 @@
 #include "broadcast/packet.h"
 
 namespace broadcast {
+
+// How long opening a live signal waits for its first teletext line.
+inline constexpr double kLiveFirstLineSeconds = 5;
 
 // Opens the signal named `signal`. "none" gives a null source and no error (a lost
 // signal, for Transmitter::Tune). Any failure gives null and an error
@@ -24,10 +31,16 @@ std::unique_ptr<PacketSource> OpenSource(const std::string& signal, TimeOfDayFn 
 
 // Whether the signal is a recording, which a receiver would loop.
 bool IsRecordedSignal(const std::string& signal);
+// Whether the signal comes live (it cannot rewind, and runs in wall time).
+bool IsLiveSignal(const std::string& signal);
+// Whether the name has the form of a signal; false with a message. Opens
+// nothing.
+bool CheckSignalName(const std::string& signal, std::string* error);
 
 // Writes `seconds` of `source` (at `packets_per_second`) to `path` as plain
-// T42 packets, fewer if the source ends first. Returns the number of packets
-// written, or -1 with `error` set when the file cannot be written.
+// T42 packets, fewer if the source ends first. A live source is recorded for
+// `seconds` of wall time, its lines as they come. Returns the number of
+// packets written, or -1 with `error` set when the file cannot be written.
 long RecordT42(PacketSource& source, const std::string& path, double seconds, std::string* error,
                int packets_per_second = 800);
 

@@ -11,6 +11,10 @@ constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kMicrosPerSecond = 1'000'000;
 // A PAL line lasts 64 us; teletext lines follow each other at that spacing.
 constexpr uint64_t kLineMicros = 64;
+// A live source with nothing to give is asked again a field later; after this
+// long without a line its signal counts as lost.
+constexpr uint64_t kLiveRetryMicros = 20'000;
+constexpr uint64_t kLiveLostMicros = 1'000'000;
 
 }  // namespace
 
@@ -23,7 +27,12 @@ struct Transmitter::State {
   bool loop = false;
   bool video = false;
   uint64_t tune_micros = 0;
-  uint64_t sent = 0;  // packets handed over since tune_micros
+  uint64_t sent = 0;  // packets handed over since the tune
+  // The packet the schedule counts from at tune_micros: a live source that
+  // pauses starts the schedule again, so lines that then come in a burst
+  // still go out no faster than a broadcast carries them.
+  uint64_t paced_from = 0;
+  uint64_t last_live_line_micros = 0;
 
   // Field counter: fields counted up to `video_since_micros`, then running
   // while a picture is on the air.
@@ -33,6 +42,7 @@ struct Transmitter::State {
   // Machine time packet `k` (counted from the tune) goes on the air: lines of
   // a field follow each other from the start of the field.
   uint64_t PacketTime(uint64_t k) const {
+    k -= paced_from;
     const uint64_t field = k / static_cast<uint64_t>(lines_per_field);
     const uint64_t line = k % static_cast<uint64_t>(lines_per_field);
     return tune_micros + field * kMicrosPerSecond / static_cast<uint64_t>(fields_per_second) +
@@ -43,6 +53,25 @@ struct Transmitter::State {
     if (!video || now_micros < video_since_micros) return fields_base;
     return fields_base + (now_micros - video_since_micros) *
                              static_cast<uint64_t>(fields_per_second) / kMicrosPerSecond;
+  }
+
+  void SetVideo(bool on, uint64_t now_micros) {
+    fields_base = FieldsAt(now_micros);
+    video_since_micros = now_micros;
+    video = on;
+  }
+
+  // A live source had no line at `now_micros`: ask again a field later, and
+  // drop the picture once nothing has come for a while. Its lines are
+  // picked up again as they return (see LiveLineArrived).
+  void LivePause(uint64_t now_micros) {
+    paced_from = sent;
+    tune_micros = now_micros + kLiveRetryMicros;
+    if (video && now_micros - last_live_line_micros >= kLiveLostMicros) SetVideo(false, now_micros);
+  }
+  void LiveLineArrived(uint64_t now_micros) {
+    last_live_line_micros = now_micros;
+    if (!video) SetVideo(true, now_micros);
   }
 };
 
@@ -70,6 +99,8 @@ void Transmitter::Tune(std::unique_ptr<PacketSource> source, bool loop, uint64_t
   s.loop = loop;
   s.tune_micros = now_micros;
   s.sent = 0;
+  s.paced_from = 0;
+  s.last_live_line_micros = now_micros;
   next_due_micros_ = now_micros;
 }
 
@@ -80,6 +111,7 @@ void Transmitter::Silence(uint64_t now_micros) {
   s.video = false;
   s.source.reset();
   s.sent = 0;
+  s.paced_from = 0;
   next_due_micros_ = kNever;
 }
 
@@ -93,6 +125,13 @@ void Transmitter::DeliverDue(uint64_t now_micros, const std::function<void(const
   Packet packet;
   while (s.source != nullptr && s.PacketTime(s.sent) <= now_micros) {
     bool ok = s.source->Next(packet);
+    if (s.source->IsLive()) {
+      if (!ok) {
+        s.LivePause(now_micros);
+        break;
+      }
+      s.LiveLineArrived(now_micros);
+    }
     // At the end a looping recording starts again; one that yields nothing
     // even then has ended for good (an empty file must not spin here).
     if (!ok && s.loop && s.source->Rewind()) ok = s.source->Next(packet);

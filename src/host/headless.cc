@@ -91,7 +91,6 @@ class HeadlessSession::Baton : public pc::Host {
 
 HeadlessSession::HeadlessSession(pc::MachineConfig config, ProgramFunction program)
     : program_(std::move(program)) {
-  config.time_mode = pc::TimeMode::kVirtual;
   machine_ = std::make_unique<pc::Machine>(std::move(config));
   baton_ = std::make_unique<Baton>(*this);
   machine_->SetHost(baton_.get());

@@ -39,7 +39,8 @@ class HeadlessSession {
   // pc::Terminated.
   static constexpr int kCrashedExitCode = 70;
 
-  // The machine always runs in virtual time, whatever `config` says.
+  // The machine runs in the time `config` asks for: virtual time (the
+  // default) for deterministic runs, wall time for a live signal.
   HeadlessSession(pc::MachineConfig config, ProgramFunction program);
   ~HeadlessSession();
   HeadlessSession(const HeadlessSession&) = delete;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 
@@ -61,14 +62,30 @@ void RegisterRigCommands(ScriptRunner& runner, RigSlot& slot) {
   });
 }
 
-int RunHeadless(const LaunchOptions& options, pc::MachineConfig config,
+// Whether the script tunes to a live signal: the run then keeps wall time.
+bool ScriptTunesLive(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::vector<std::string> words;
+    std::string ignored;
+    if (SplitScriptWords(text, &words, &ignored) && words.size() >= 2 && words[0] == "tune" &&
+        broadcast::IsLiveSignal(words[1]))
+      return true;
+  }
+  return false;
+}
+
+int RunHeadless(const LaunchOptions& options, std::shared_ptr<RunSignal> signal, pc::MachineConfig config,
                 const ProgramFunction& program, std::ostream& out, std::ostream& err) {
   RigSlot slot;
   ScriptRunner runner;
   RegisterPngCommand(runner);
   RegisterRigCommands(runner, slot);
+  // A live signal comes in wall time, and so the machine must run.
+  if (signal->live || ScriptTunesLive(options.script)) config.time_mode = pc::TimeMode::kWall;
   HeadlessSession session(std::move(config),
-                          WithSignal(options.board, options.source, options.loop, slot, program));
+                          WithRunSignal(options.board, std::move(signal), slot, program));
   session.SetCharacterMap(LoadedFontCharacterMap());
   int status = runner.RunFile(session, options.script, out, err);
   if (!options.png.empty()) {
@@ -78,7 +95,7 @@ int RunHeadless(const LaunchOptions& options, pc::MachineConfig config,
   return status;
 }
 
-int RunTerminal(const LaunchOptions& options, pc::MachineConfig config,
+int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal, pc::MachineConfig config,
                 const ProgramFunction& program, std::ostream& err) {
   config.time_mode = pc::TimeMode::kWall;
   config.start_time_of_day = LocalTimeOfDay();
@@ -92,7 +109,10 @@ int RunTerminal(const LaunchOptions& options, pc::MachineConfig config,
   int status;
   {
     SignalRig rig(machine, options.board);
-    rig.Tune(options.source, options.loop, error);
+    if (signal->live)
+      rig.Tune(std::move(signal->live), false);
+    else
+      rig.Tune(signal->name, signal->loop, error);
     try {
       status = program(machine);
     } catch (const pc::Terminated& t) {
@@ -130,10 +150,13 @@ class TemporaryFolder {
   fs::path path_;
 };
 
-int Record(const LaunchOptions& options, std::ostream& out, std::ostream& err) {
+int Record(const LaunchOptions& options, broadcast::PacketSource* live, std::ostream& out,
+           std::ostream& err) {
   std::string error;
-  long packets = broadcast::RecordSignal(options.source, options.record, *options.seconds,
-                                         12 * 3600.0, &error);
+  long packets = live != nullptr ? broadcast::RecordT42(*live, options.record, *options.seconds,
+                                                        &error)
+                                 : broadcast::RecordSignal(options.source, options.record,
+                                                           *options.seconds, 12 * 3600.0, &error);
   if (packets < 0) {
     err << "miralux: " << error << "\n";
     return 1;
@@ -146,10 +169,23 @@ int Record(const LaunchOptions& options, std::ostream& out, std::ostream& err) {
 
 ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source,
                            bool loop, RigSlot& slot, ProgramFunction program) {
-  return [placement, source, loop, &slot, program](pc::Machine& machine) {
+  auto signal = std::make_shared<RunSignal>();
+  signal->name = source;
+  signal->loop = loop;
+  return WithRunSignal(placement, std::move(signal), slot, std::move(program));
+}
+
+ProgramFunction WithRunSignal(const board::BoardPlacement& placement,
+                              std::shared_ptr<RunSignal> signal, RigSlot& slot,
+                              ProgramFunction program) {
+  return [placement, signal, &slot, program](pc::Machine& machine) {
     SignalRig rig(machine, placement);
-    std::string error;
-    rig.Tune(source, loop, error);
+    if (signal->live) {
+      rig.Tune(std::move(signal->live), false);
+    } else {
+      std::string error;
+      rig.Tune(signal->name, signal->loop, error);
+    }
     slot.rig = &rig;
     struct Unplug {
       RigSlot& slot;
@@ -181,9 +217,18 @@ bool SignalRig::Tune(const std::string& name, bool loop, std::string& error) {
   return true;
 }
 
+void SignalRig::Tune(std::unique_ptr<broadcast::PacketSource> source, bool loop) {
+  board_.transmitter().Tune(std::move(source), loop, machine_.NowMicros());
+}
+
 void SignalRig::Silence() { board_.transmitter().Silence(machine_.NowMicros()); }
 
 bool CheckSignal(const std::string& name, std::string& error) {
+  if (broadcast::IsLiveSignal(name)) {
+    if (broadcast::CheckSignalName(name, &error)) return true;
+    error = "signal " + name + ": " + error;
+    return false;
+  }
   auto source = broadcast::OpenSource(
       name, [] { return 12 * 3600.0; }, &error);
   if (!source && !error.empty()) {
@@ -227,11 +272,26 @@ int RunLauncher(const std::vector<std::string>& args, const ProgramFunction& pro
     out << "miralux " << MIRALUX_VERSION << "\n";
     return 0;
   }
-  if (!CheckSignal(options.source, error)) {
+  auto signal = std::make_shared<RunSignal>();
+  signal->name = options.source;
+  signal->loop = options.loop;
+  if (broadcast::IsLiveSignal(options.source)) {
+    if (options.loop) {
+      err << "miralux: --loop cannot be used with " << options.source
+          << ": a live signal cannot start again\n";
+      return kUsageError;
+    }
+    signal->live = broadcast::OpenSource(
+        options.source, [] { return LocalTimeOfDay(); }, &error);
+    if (!signal->live) {
+      err << "miralux: signal " << options.source << ": " << error << "\n";
+      return kUsageError;
+    }
+  } else if (!CheckSignal(options.source, error)) {
     err << "miralux: " << error << "\n";
     return kUsageError;
   }
-  if (!options.record.empty()) return Record(options, out, err);
+  if (!options.record.empty()) return Record(options, signal->live.get(), out, err);
 
   if (!options.headless && !TerminalFrontEndAvailable()) {
     err << TerminalFrontEndUnavailableMessage();
@@ -277,8 +337,9 @@ int RunLauncher(const std::vector<std::string>& args, const ProgramFunction& pro
   if (options.free_memory) config.free_memory = *options.free_memory;
   config.printer = options.printer;
 
-  if (options.headless) return RunHeadless(options, std::move(config), program, out, err);
-  return RunTerminal(options, std::move(config), program, err);
+  if (options.headless)
+    return RunHeadless(options, std::move(signal), std::move(config), program, out, err);
+  return RunTerminal(options, std::move(signal), std::move(config), program, err);
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/decoder_board.h"
+#include "broadcast/packet.h"
 #include "host/launcher_options.h"
 #include "pc/machine.h"
 
@@ -25,6 +26,8 @@ class SignalRig {
   // Switches to the signal `name` (see broadcast::OpenSource); false with
   // the reason in `error`, leaving the old signal on.
   bool Tune(const std::string& name, bool loop, std::string& error);
+  // Switches to a signal opened beforehand (null: no signal).
+  void Tune(std::unique_ptr<broadcast::PacketSource> source, bool loop);
   // The signal is lost.
   void Silence();
 
@@ -47,7 +50,22 @@ struct RigSlot {
 ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::string& source,
                            bool loop, RigSlot& slot, ProgramFunction program);
 
-// Checks that the signal `name` can be opened; false with a message.
+// The signal of a run. A live signal is opened once, before the run, to check
+// it, and that same connection then feeds the board; others are opened by
+// name when the program starts, on the machine's clock.
+struct RunSignal {
+  std::string name;
+  bool loop = false;
+  std::unique_ptr<broadcast::PacketSource> live;
+};
+
+// `program` with a decoder board placed as `placement`, receiving `signal`.
+ProgramFunction WithRunSignal(const board::BoardPlacement& placement,
+                              std::shared_ptr<RunSignal> signal, RigSlot& slot,
+                              ProgramFunction program);
+
+// Checks that the signal `name` can be opened; false with a message. A live
+// signal is only checked for its form here: opening it would take its data.
 bool CheckSignal(const std::string& name, std::string& error);
 
 // The whole launcher: parses `args` (without the program name) and runs

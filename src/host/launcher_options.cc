@@ -3,18 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "broadcast/signal_source.h"
+
 namespace host {
 
 namespace {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-bool ValidSourceName(const std::string& s) {
-  if (s == "demo" || s == "demo2" || s == "demo3" || s == "none") return true;
-  if (StartsWith(s, "t42:")) return s.size() > 4;
-  if (StartsWith(s, "ts:")) return s.size() > 3;
-  return false;
-}
 
 bool ParseCount(const std::string& text, uint64_t& value) {
   const char* end = text.data() + text.size();
@@ -38,8 +33,12 @@ std::string LaunchUsage() {
          "signal; the program itself is set up in its own setup dialog.\n"
          "\n"
          "Signal and board:\n"
-         "  --source NAME        demo (default), demo2, demo3, t42:FILE, ts:FILE[:PID] or none\n"
-         "  --loop               start a recording again when it ends\n"
+         "  --source NAME        demo (default), demo2, demo3, none, or a signal:\n"
+         "                       t42:FILE, ts:FILE[:PID], raw:FILE[:FORMAT] (recordings);\n"
+         "                       ts:-[:PID], ts:FIFO[:PID], http(s)://URL[#PID],\n"
+         "                       udp://[@]ADDR:PORT[:PID], dvb:ADAPTER[:DEMUX]:PID,\n"
+         "                       vbi:DEVICE (live, in wall time, headless too)\n"
+         "  --loop               start a recording again when it ends (not live signals)\n"
          "  --board PLACE        where the board sits: lpt2 (default), lpt1, lpt3,\n"
          "                       elv[:PORT], qz[:PORT], port[:SDAOUT,SCLOUT,SDAIN], none\n"
          "PC:\n"
@@ -60,7 +59,8 @@ std::string LaunchUsage() {
          "  --png FILE           write a picture of the screen at the end of the run\n"
          "  --record FILE --seconds N\n"
          "                       write N seconds of the signal to FILE as T42 packets\n"
-         "                       and exit, without running the program\n"
+         "                       and exit, without running the program (a live signal:\n"
+         "                       N seconds of wall time)\n"
          "  --help, --version\n"
          "\n"
          "Exit status: the program's own (0 after quitting), 2 for a bad command line,\n"
@@ -111,11 +111,7 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       if (!flag(options.headless)) return false;
     } else if (name == "--source") {
       if (!take_value()) return false;
-      if (!ValidSourceName(value)) {
-        error = "unknown signal \"" + value +
-                "\" (use demo, demo2, demo3, t42:FILE, ts:FILE[:PID] or none)";
-        return false;
-      }
+      if (!broadcast::CheckSignalName(value, &error)) return false;
       options.source = value;
     } else if (name == "--board") {
       if (!take_value()) return false;

@@ -18,7 +18,7 @@ struct LaunchOptions {
   bool help = false;
   bool version = false;
 
-  // Signal: "demo", "demo2", "t42:FILE", "ts:FILE[:PID]" or "none".
+  // Signal: a name broadcast::OpenSource knows ("demo", "t42:FILE", ...).
   std::string source = "demo";
   bool loop = false;  // start a recording again at its end
   std::string board_text = "lpt2";
