@@ -107,8 +107,7 @@ long FdReader::Read(uint8_t* data, size_t size, int wait_ms) {
     trouble_ = "cannot read " + name_ + ": " + std::strerror(errno);
     return -1;
   }
-  trouble_ = "the stream ended";
-  return -1;
+  return -1;  // the writer has gone
 }
 
 TsStreamPump::TsStreamPump(std::unique_ptr<ByteReader> reader, int pid)
@@ -130,13 +129,19 @@ bool TsStreamPump::Pump(std::deque<Packet>* out, int wait_ms) {
 }
 
 std::string TsStreamPump::Trouble() const {
-  std::string trouble = reader_->Trouble();
-  if (!trouble.empty() && bytes_ > 0 && ended_) trouble += " before any teletext came";
-  if (!trouble.empty()) return trouble;
-  if (bytes_ == 0) return "no data received";
-  if (!demux_.ever_synced()) return "not an MPEG transport stream (no sync bytes)";
-  if (demux_.pid() < 0) return "no teletext stream found in it";
-  return "no teletext lines in PID " + std::to_string(demux_.pid());
+  std::string reason;
+  if (bytes_ == 0) {
+    reason = ended_ ? "the stream ended before any data came" : "no data received";
+  } else if (!demux_.ever_synced()) {
+    reason = "not an MPEG transport stream (no sync bytes)";
+  } else if (demux_.pid() < 0) {
+    reason = "no teletext stream found in it";
+  } else {
+    reason = "no teletext lines in PID " + std::to_string(demux_.pid());
+  }
+  const std::string trouble = reader_->Trouble();
+  if (trouble.empty()) return reason;
+  return bytes_ == 0 ? trouble : trouble + " (" + reason + ")";
 }
 
 std::unique_ptr<PacketSource> OpenTsStream(const std::string& path, int pid,

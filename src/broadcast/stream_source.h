@@ -78,7 +78,7 @@ class ByteReader {
   // the byte count, 0 when nothing came, -1 once the stream has ended for
   // good.
   virtual long Read(uint8_t* data, size_t size, int wait_ms) = 0;
-  // Empty, or why the stream failed or ended.
+  // Empty, or why the stream failed (its plain end is no failure).
   virtual std::string Trouble() const { return {}; }
 };
 

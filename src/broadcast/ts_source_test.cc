@@ -54,26 +54,60 @@ TEST(TsSource, FindsATeletextPidFromTheProgrammeTables) {
   EXPECT_EQ(ReadAll(*ts), T42File(ts->pid()));
 }
 
-TEST(TsSource, SpecSplitsOffANumericPid) {
+TEST(TsSource, SignalSplitsOffANumericPid) {
   struct Case {
     const char* signal;
     const char* path;
     int pid;
+    const char* error;  // "" when the split succeeds
   };
   const Case cases[] = {
-      {"a.ts", "a.ts", -1},
-      {"a.ts:576", "a.ts", 576},
-      {"dir:x/a.ts", "dir:x/a.ts", -1},
-      {"a.ts:", "a.ts:", -1},
-      {"c:/v/a.ts:0x20", "c:/v/a.ts:0x20", -1},
+      {"a.ts", "a.ts", -1, ""},
+      {"a.ts:576", "a.ts", 576, ""},
+      {"a.ts:8191", "a.ts", 8191, ""},
+      {"-:577", "-", 577, ""},
+      {"dir:x/a.ts", "dir:x/a.ts", -1, ""},
+      {"a.ts:", "a.ts:", -1, ""},
+      {"c:/v/a.ts:0x20", "c:/v/a.ts:0x20", -1, ""},
+      {"a.ts:8192", "", -1, "PID 8192 is out of range"},
+      {"a.ts:65536", "", -1, "PID 65536 is out of range"},
   };
   for (const Case& c : cases) {
-    std::string path;
+    std::string path, error;
     int pid = 0;
-    SplitTsSignal(c.signal, &path, &pid);
+    const bool ok = SplitTsSignal(c.signal, &path, &pid, &error);
+    EXPECT_EQ(ok, *c.error == 0) << c.signal;
+    if (!ok) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.signal << ": " << error;
+      continue;
+    }
     EXPECT_EQ(path, c.path) << c.signal;
     EXPECT_EQ(pid, c.pid) << c.signal;
   }
+}
+
+TEST(TsSource, DamagedFileIsReadPastTheDamage) {
+  // A cut in the middle of a packet and a three-byte glitch: the file is
+  // still a transport stream, read to its end.
+  std::ifstream in(kDir + "televideo.ts", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), 3760000u);
+  bytes.erase(1'000'050, 1000);
+  bytes.insert(2'500'100, "\x47\x47\x00");
+  const std::string path = testing::TempDir() + "ts_source_damaged.ts";
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::string error;
+  auto ts = TsSource::Open(path, 576, &error);
+  ASSERT_NE(ts, nullptr) << error;
+  const std::vector<Packet> want = T42File(576);
+  const std::vector<Packet> got = ReadAll(*ts);
+  // At most the lines of the two PES packets that lost bytes are missing.
+  EXPECT_GE(got.size() + 2 * 16, want.size());
+  EXPECT_LE(got.size(), want.size());
+  EXPECT_EQ(got.front(), want.front());
+  EXPECT_EQ(got.back(), want.back());
+  EXPECT_GT(ts->skipped_bytes(), 0u);
+  EXPECT_LT(ts->skipped_bytes(), 3u * 204);
 }
 
 TEST(TsSource, DataUnitsAreUnpackedAndOthersSkipped) {
