@@ -96,7 +96,8 @@ void PesStreamPump::Split(std::deque<Packet>* out, bool at_end) {
     ++pes_packets_;
     at = FindStartCode(buffer_, end);
   }
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(at, buffer_.size())));
+  buffer_.erase(buffer_.begin(),
+                buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(at, buffer_.size())));
 }
 
 std::string PesStreamPump::Trouble() const {

@@ -100,7 +100,7 @@ class HttpReader : public ByteReader {
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       const CURLcode result = message->data.result;
-      trouble_ = result == CURLE_OK ? "the server ended the stream"
+      trouble_ = result == CURLE_OK       ? "the server ended the stream"
                  : error_text_[0] != '\0' ? std::string(error_text_)
                                           : std::string(curl_easy_strerror(result));
       Disconnect();

@@ -32,7 +32,8 @@ std::unique_ptr<LiveSource> LiveSource::Start(std::unique_ptr<LinePump> pump,
   {
     std::unique_lock<std::mutex> lock(source->mutex_);
     const auto limit = std::chrono::duration<double>(first_line_seconds);
-    source->arrived_.wait_for(lock, limit, [&] { return !source->lines_.empty() || source->ended_; });
+    source->arrived_.wait_for(lock, limit,
+                              [&] { return !source->lines_.empty() || source->ended_; });
     if (!source->lines_.empty()) return source;
   }
   source->stop_ = true;

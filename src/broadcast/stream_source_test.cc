@@ -37,7 +37,8 @@ std::vector<Packet> T42File(int pid) {
 // Takes lines until the source has ended and is empty, or `limit` passed.
 std::vector<Packet> Drain(LiveSource& source, double limit_seconds = 10) {
   std::vector<Packet> out;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
   Packet p;
   while (std::chrono::steady_clock::now() < until) {
     if (source.Next(p)) {
@@ -134,7 +135,8 @@ TEST(TsStream, APipeGivesTheLinesOfTheFile) {
 }
 
 TEST(TsStream, AFifoIsReadLiveWithItsPidFromTheTables) {
-  const std::string fifo = testing::TempDir() + "stream_source_" + std::to_string(::getpid()) + ".fifo";
+  const std::string fifo =
+      testing::TempDir() + "stream_source_" + std::to_string(::getpid()) + ".fifo";
   ::unlink(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::thread writer([&] {
@@ -181,7 +183,8 @@ TEST(TsStream, StreamsWithoutTeletextAreRefused) {
   ASSERT_EQ(::write(fds[1], "not a transport stream", 22), 22);
   std::string error;
   auto source = LiveSource::Start(
-      std::make_unique<TsStreamPump>(std::make_unique<FdReader>(fds[0], "a pipe"), -1), 0.3, &error);
+      std::make_unique<TsStreamPump>(std::make_unique<FdReader>(fds[0], "a pipe"), -1), 0.3,
+      &error);
   EXPECT_EQ(source, nullptr);
   EXPECT_EQ(error, "not an MPEG transport stream (no sync bytes) within 0.3 s");
   ::close(fds[1]);

@@ -156,26 +156,35 @@ void TsDemux::TakePacket(const uint8_t* p) {
   const uint8_t* payload = p + offset;
   const size_t size = kTsSize - offset;
   if (pid_ < 0) {
-    if (pending_.size() + kTsSize <= kMaxPendingBytes) pending_.insert(pending_.end(), p, p + kTsSize);
+    if (pending_.size() + kTsSize <= kMaxPendingBytes)
+      pending_.insert(pending_.end(), p, p + kTsSize);
     LearnPid(pid, start, payload, size);
     if (pid_ >= 0) ReplayPending();
     return;
   }
   if (pid != pid_) return;
-  // A lost transport packet leaves a hole in the PES: drop it whole rather
-  // than read data units out of step.
+  // A lost transport packet leaves a hole in the PES: its lines before the
+  // hole are whole and taken, the rest of it is dropped rather than read out
+  // of step.
   const int counter = p[3] & 0x0F;
-  if (continuity_ >= 0 && counter == continuity_) return;  // sent twice
+  // A packet may be sent twice; it is the same packet then.
+  if (counter == continuity_ && std::equal(p, p + kTsSize, last_packet_.begin())) return;
   const bool in_step = continuity_ < 0 || counter == ((continuity_ + 1) & 0x0F);
   continuity_ = counter;
+  std::copy(p, p + kTsSize, last_packet_.begin());
   if (start) {
     FinishPes();
     in_pes_ = true;
   } else if (!in_step) {
-    pes_.clear();
-    in_pes_ = false;
+    FinishPes();
   }
-  if (in_pes_) pes_.insert(pes_.end(), payload, payload + size);
+  if (!in_pes_) return;
+  pes_.insert(pes_.end(), payload, payload + size);
+  // A PES whose length is declared is done when it is whole: a live stream
+  // shows its lines without waiting for the next one, and a stream that
+  // breaks off after it loses nothing.
+  const size_t declared = pes_.size() >= 6 ? (pes_[4] << 8 | pes_[5]) : 0;
+  if (declared != 0 && pes_.size() >= declared + 6) FinishPes();
 }
 
 void TsDemux::LearnPid(int pid, bool start, const uint8_t* payload, size_t size) {

@@ -4,6 +4,7 @@
 // it is given, and turns the PES packets of that PID back into T42 lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -71,6 +72,7 @@ class TsDemux {
   std::vector<uint8_t> pes_;
   bool in_pes_ = false;
   int continuity_ = -1;
+  std::array<uint8_t, 188> last_packet_{};
   std::deque<Packet> lines_;
 };
 

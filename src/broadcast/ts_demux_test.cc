@@ -87,7 +87,9 @@ TEST(TsDemux, FindsSyncAgainAfterDamage) {
     size_t max_missing;  // lines of the PES packets the damage touches
   };
   auto cut = [&](size_t at, size_t n) { return ts.substr(0, at) + ts.substr(at + n); };
-  auto insert = [&](size_t at, const std::string& b) { return ts.substr(0, at) + b + ts.substr(at); };
+  auto insert = [&](size_t at, const std::string& b) {
+    return ts.substr(0, at) + b + ts.substr(at);
+  };
   auto overwrite = [&](size_t at, const std::string& b) {
     std::string s = ts;
     s.replace(at, b.size(), b);

@@ -46,7 +46,9 @@ class UdpReader : public ByteReader {
   std::vector<uint8_t> datagram_;
 };
 
-std::string GaiMessage(int code) { return code == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(code); }
+std::string GaiMessage(int code) {
+  return code == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(code);
+}
 
 }  // namespace
 
@@ -82,8 +84,9 @@ bool ParseUdpAddress(const std::string& text, UdpAddress* address, std::string* 
     }
     address->pid = std::stoi(pid);
   }
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-      std::stoi(port) == 0 || std::stoi(port) > 65535) {
+  if (port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) == 0 ||
+      std::stoi(port) > 65535) {
     *error = "bad port \"" + port + "\" in \"" + text + "\" (1 to 65535)";
     return false;
   }
@@ -124,13 +127,14 @@ std::unique_ptr<PacketSource> OpenUdpSource(const std::string& text, double firs
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  // Numeric addresses only: a stream is joined, never looked up by name.
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV | AI_NUMERICHOST;
   addrinfo* found = nullptr;
   const std::string port = std::to_string(address.port);
-  const int code =
-      ::getaddrinfo(address.host.empty() ? nullptr : address.host.c_str(), port.c_str(), &hints, &found);
+  const int code = ::getaddrinfo(address.host.empty() ? nullptr : address.host.c_str(),
+                                 port.c_str(), &hints, &found);
   if (code != 0) {
-    *error = "bad address \"" + address.host + "\": " + GaiMessage(code);
+    *error = "bad address \"" + address.host + "\" (an IPv4 or IPv6 address): " + GaiMessage(code);
     return nullptr;
   }
   const addrinfo& a = *found;
@@ -144,7 +148,8 @@ std::unique_ptr<PacketSource> OpenUdpSource(const std::string& text, double firs
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   // A deep receive buffer rides out a busy host.
   const int buffer = 4 << 20;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   bool ok = ::bind(fd, a.ai_addr, a.ai_addrlen) == 0;
   std::string why = ok ? "" : "cannot listen on " + text + ": " + std::strerror(errno);
   if (ok && a.ai_family == AF_INET) {

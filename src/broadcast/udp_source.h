@@ -1,7 +1,7 @@
 // A transport stream over UDP, "udp://[@]ADDR:PORT[:PID]": plain datagrams of
 // transport packets or RTP carrying them, sent to this host (unicast) or to
-// a multicast group, which the source joins. ADDR may be empty (any local
-// address) or an IPv6 address in brackets.
+// a multicast group, which the source joins. ADDR is a numeric address (an
+// IPv6 one in brackets) or empty (any local address).
 #pragma once
 
 #include <memory>

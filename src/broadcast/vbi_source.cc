@@ -25,7 +25,8 @@ class VbiPump : public LinePump {
     int lines = 0;
     double timestamp = 0;
     timeval timeout{0, wait_ms * 1000};
-    const int result = vbi_capture_read_sliced(capture_, sliced.data(), &lines, &timestamp, &timeout);
+    const int result =
+        vbi_capture_read_sliced(capture_, sliced.data(), &lines, &timestamp, &timeout);
     if (result < 0) {
       trouble_ = std::string("capture failed: ") + std::strerror(errno);
       return false;

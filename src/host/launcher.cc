@@ -76,8 +76,9 @@ bool ScriptTunesLive(const std::string& path) {
   return false;
 }
 
-int RunHeadless(const LaunchOptions& options, std::shared_ptr<RunSignal> signal, pc::MachineConfig config,
-                const ProgramFunction& program, std::ostream& out, std::ostream& err) {
+int RunHeadless(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
+                pc::MachineConfig config, const ProgramFunction& program, std::ostream& out,
+                std::ostream& err) {
   RigSlot slot;
   ScriptRunner runner;
   RegisterPngCommand(runner);
@@ -95,8 +96,8 @@ int RunHeadless(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
   return status;
 }
 
-int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal, pc::MachineConfig config,
-                const ProgramFunction& program, std::ostream& err) {
+int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
+                pc::MachineConfig config, const ProgramFunction& program, std::ostream& err) {
   config.time_mode = pc::TimeMode::kWall;
   config.start_time_of_day = LocalTimeOfDay();
   pc::Machine machine(std::move(config));
@@ -153,10 +154,10 @@ class TemporaryFolder {
 int Record(const LaunchOptions& options, broadcast::PacketSource* live, std::ostream& out,
            std::ostream& err) {
   std::string error;
-  long packets = live != nullptr ? broadcast::RecordT42(*live, options.record, *options.seconds,
-                                                        &error)
-                                 : broadcast::RecordSignal(options.source, options.record,
-                                                           *options.seconds, 12 * 3600.0, &error);
+  long packets = live != nullptr
+                     ? broadcast::RecordT42(*live, options.record, *options.seconds, &error)
+                     : broadcast::RecordSignal(options.source, options.record, *options.seconds,
+                                               12 * 3600.0, &error);
   if (packets < 0) {
     err << "miralux: " << error << "\n";
     return 1;

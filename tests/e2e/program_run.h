@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 struct RunOptions {
   std::string source = "demo";
+  bool loop = false;
+  // Wall time instead of virtual time, as for a live signal.
+  bool wall_time = false;
   std::string board = "lpt2";
   // Write a setup file first, so the program does not start as on a first
   // run; `setup` may change the settings it holds.
@@ -159,6 +162,7 @@ class ProgramRun {
 
   void Start() {
     pc::MachineConfig config;
+    if (options_.wall_time) config.time_mode = pc::TimeMode::kWall;
     config.home = home_;
     config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
     if (!options_.printer.empty()) config.printer = (home_ / options_.printer).string();
