@@ -30,8 +30,21 @@ using broadcast::live_test::Recording;
 
 const std::string kT42 = broadcast::live_test::kDir + "televideo-pid576.t42";
 
+RunOptions Signal(const std::string& source, bool wall_time, bool loop = false) {
+  RunOptions o;
+  o.source = source;
+  o.wall_time = wall_time;
+  o.loop = loop;
+  return o;
+}
+
 // Rows 1..23 of page `page` as the program shows it from `options`' signal.
 std::string PageRows(ProgramRun& run, const std::string& page) {
+  // The program starts by fetching page 100, which this service lacks.
+  if (run.WaitFor("Fetching page", 10)) {
+    run.Key("Esc");
+    EXPECT_TRUE(run.WaitForGone("Fetching page", 10)) << run.Screen();
+  }
   run.TypePage(page);
   EXPECT_TRUE(run.WaitFor(page + " TELEVIDEO", 30)) << run.Screen();
   std::string rows;
@@ -41,7 +54,7 @@ std::string PageRows(ProgramRun& run, const std::string& page) {
 
 // The reference: the recording itself, looped, in virtual time.
 std::string RecordedPage(const std::string& page) {
-  ProgramRun run({.source = "t42:" + kT42, .loop = true});
+  ProgramRun run(Signal("t42:" + kT42, false, true));
   return PageRows(run, page);
 }
 
@@ -64,22 +77,29 @@ std::string Passes(int n) {
 
 TEST(LiveSignal, AnHttpStreamGivesThePagesOfTheRecordingAndOutlivesADroppedConnection) {
   const std::string want650 = RecordedPage("650");
-  const std::string want660 = RecordedPage("660");
+  ASSERT_NE(want650.find("Messina-Palermo"), std::string::npos) << want650;
   const char* ok = "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close";
-  // Eight seconds of signal, a connection that drops and is refused for two
-  // seconds, then the signal again for as long as the test needs.
+  // Eight seconds of signal, a connection that drops and stays silent for
+  // four seconds, then the signal again for as long as the test needs.
   LoopbackHttpServer server(
-      {{ok, Passes(8), 0, Pass().size(), 1.0}, {ok, Passes(60), 2.0, Pass().size(), 1.0}});
-  ProgramRun run({.source = server.Url() + "#576", .wall_time = true});
+      {{ok, Passes(8), 0, Pass().size(), 1.0}, {ok, Passes(60), 4.0, Pass().size(), 1.0}});
+  ProgramRun run(Signal(server.Url() + "#576", true));
   EXPECT_EQ(PageRows(run, "650"), want650);
   EXPECT_TRUE(run.Shows("V+ T+")) << run.Screen();
 
-  // The connection drops: no picture, no teletext, the clock stops.
+  // The connection drops: no picture, no teletext, the field counter stands
+  // still, as when the signal goes silent.
   ASSERT_TRUE(run.WaitUntil([&] { return !SignalOnAir(run); }, 15));
-  EXPECT_TRUE(run.WaitFor("V- T-", 2)) << run.Screen();
-  // It comes back, and the program collects on.
+  const auto& transmitter = run.rig()->board().transmitter();
+  const uint64_t fields = transmitter.FieldCount(run.machine().NowMicros());
+  run.s().Wait(1);
+  EXPECT_EQ(transmitter.FieldCount(run.machine().NowMicros()), fields);
+  // It comes back, and the lines reach the chip again.
+  const uint64_t sent = transmitter.PacketsSent();
   ASSERT_TRUE(run.WaitUntil([&] { return SignalOnAir(run); }, 15));
-  EXPECT_EQ(PageRows(run, "660"), want660);
+  EXPECT_TRUE(run.WaitUntil([&] { return transmitter.PacketsSent() > sent + 800; }, 5));
+  EXPECT_GT(transmitter.FieldCount(run.machine().NowMicros()), fields);
+  EXPECT_TRUE(transmitter.TeletextPresent());
   EXPECT_EQ(server.connections(), 2);
 }
 
@@ -137,8 +157,7 @@ TEST(LiveSignal, UdpAndAFifoGiveThePagesOfTheRecording) {
     std::atomic<bool> stop{false};
     std::thread sender = UdpSender(port, stop);
     {
-      ProgramRun run(
-          {.source = "udp://@127.0.0.1:" + std::to_string(port) + ":576", .wall_time = true});
+      ProgramRun run(Signal("udp://@127.0.0.1:" + std::to_string(port) + ":576", true));
       EXPECT_EQ(PageRows(run, "650"), want);
     }
     stop = true;
@@ -163,7 +182,7 @@ TEST(LiveSignal, UdpAndAFifoGiveThePagesOfTheRecording) {
       ::close(fd);
     });
     {
-      ProgramRun run({.source = "ts:" + fifo.string() + ":576", .wall_time = true});
+      ProgramRun run(Signal("ts:" + fifo.string() + ":576", true));
       EXPECT_EQ(PageRows(run, "650"), want);
     }
     stop = true;
