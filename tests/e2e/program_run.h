@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 struct RunOptions {
   std::string source = "demo";
-  bool loop = false;
   // Wall time instead of virtual time, as for a live signal.
   bool wall_time = false;
   std::string board = "lpt2";
