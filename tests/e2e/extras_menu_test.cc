@@ -3,6 +3,7 @@
 // PC clock from the broadcast clock and the page memory switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,8 +115,8 @@ TEST(SpecialMenuTest, OverviewListsTheScanPagesInAWindowAsHighAsItsLines) {
   EXPECT_EQ(top2, top);
   EXPECT_EQ(bottom2, bottom);
 
-  // Home and End together show every line: the window shows two lines
-  // fewer than the list has.
+  // Home and End together show every line; the window, frame included, is
+  // two rows higher than the list has lines, as far as row 25 allows.
   std::string all;
   for (const std::string& row : first) all += row + "\n";
   const int singles = CountAfter(all, "Single pages");
@@ -125,7 +126,7 @@ TEST(SpecialMenuTest, OverviewListsTheScanPagesInAWindowAsHighAsItsLines) {
   ASSERT_GT(multis, 0) << all;
   const int lines = (singles + 5) / 6 + (multis + 5) / 6 + 2;
   ASSERT_LE(lines, 38) << "Home and End no longer cover the whole list";
-  const int height = lines < 4 ? 4 : (lines > 21 ? 21 : lines);
+  const int height = std::clamp(lines + 2, 4, 23);
   EXPECT_EQ(bottom - top + 1, height) << run.Screen();
 
   // Every page of the two lists is there once, six to a line.

@@ -38,6 +38,8 @@ struct RunOptions {
   std::string printer;
   // Start a recording again at its end.
   bool loop = false;
+  // The text resources and help files: "en" or "de".
+  std::string language = "en";
 };
 
 inline std::string ReadWholeFile(const fs::path& p) {
@@ -163,7 +165,7 @@ class ProgramRun {
     pc::MachineConfig config;
     if (options_.wall_time) config.time_mode = pc::TimeMode::kWall;
     config.home = home_;
-    config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
+    config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, options_.language);
     if (!options_.printer.empty()) config.printer = (home_ / options_.printer).string();
     board::BoardPlacement placement;
     std::string error;

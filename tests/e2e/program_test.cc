@@ -65,9 +65,11 @@ TEST(ProgramTest, QuitKeepsOrDeletesThePageFiles) {
   EXPECT_FALSE(run.Shows("Quit program"));
   EXPECT_FALSE(run.s().finished());
 
-  // Quit without deleting.
+  // Esc then Enter quits and keeps the files.
   run.Key("Esc");
-  run.Type("Q", 1);
+  ASSERT_TRUE(run.Shows("Q Quit, keep the page files")) << run.Screen();
+  EXPECT_TRUE(run.Shows("D Quit, delete page files"));
+  run.Key("Enter", 1);
   ASSERT_TRUE(run.s().finished());
   EXPECT_EQ(run.s().exit_code(), 0);
   EXPECT_TRUE(fs::exists(page100));
@@ -80,7 +82,15 @@ TEST(ProgramTest, QuitKeepsOrDeletesThePageFiles) {
   run.Type("C", 1);
   ASSERT_EQ(run.machine().VideoMode(), 1);
   run.Key("Esc");
-  run.Type("D", 2);
+  // Deleting asks once more; its answer is no unless the user says yes.
+  run.Type("D", 1);
+  ASSERT_TRUE(run.Shows("Delete page files of all stations ?")) << run.Screen();
+  run.Key("Enter", 1);
+  ASSERT_FALSE(run.s().finished());
+  EXPECT_TRUE(fs::exists(page100));
+  run.Key("Esc");
+  run.Type("D", 1);
+  run.Type("Y", 2);
   ASSERT_TRUE(run.s().finished()) << run.Screen();
   EXPECT_EQ(run.s().exit_code(), 0);
   EXPECT_EQ(run.machine().VideoMode(), 3);

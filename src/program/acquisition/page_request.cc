@@ -8,6 +8,7 @@
 #include "program/display/render_page.h"
 #include "program/display/status_windows.h"
 #include "program/files/page_file.h"
+#include "program/hardware/decoder.h"
 #include "program/program.h"
 #include "program/ui/fields.h"
 #include "program/ui/keys.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint8_t kStatusShown = 0;
 constexpr uint8_t kStatusNotFound = 1;
+constexpr uint8_t kStatusDecoderError = 2;
 constexpr uint8_t kStatusAborted = 4;
 constexpr uint8_t kStatusQueued = 5;
 
@@ -30,7 +32,17 @@ constexpr uint8_t kStatusQueued = 5;
 void WaitForPage(Program& p) {
   DriverState& d = p.driver;
   AcquisitionState& a = p.acquisition;
+  // Without a decoder the bus reads back zeros, which look like an arrived
+  // page: request nothing and say why.
+  uint8_t chip = 0;
+  if (!DecoderReadStatus(p, chip) || chip == 0x00 || chip == 0xFF) {
+    d.PageStatus = kStatusDecoderError;
+    d.SubpageCount = 0;
+    return;
+  }
   a.PendingPage = d.CurrentPage;
+  // The status window names the page now on its way, not the one before.
+  UpdateStatusWindow(p);
   do {
     AcquisitionPoll(p);
     if (a.ServingMemory < kAcquisitionMemories)

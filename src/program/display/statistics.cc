@@ -6,6 +6,7 @@
 #include "program/driver/clock_seconds.h"
 #include "program/program.h"
 #include "program/ui/keys.h"
+#include "program/ui/texts.h"
 #include "program/ui/windows.h"
 
 namespace miralux {
@@ -13,7 +14,6 @@ namespace {
 
 // MenuTexts entries.
 constexpr int kTitle = 250;
-constexpr int kFooter = 1;
 constexpr int kFirstLabel = 251;  // rows 1..8: 251..258
 constexpr int kQueueLabel = 259;
 constexpr int kCapacityLabel = 260;
@@ -67,7 +67,8 @@ void ShowStatistics(Program& p, uint16_t x, uint16_t y) {
   const auto& menu = p.ui.MenuTexts;
   WindowHandle w = OpenWindow(p, x, y, 36, 12, 15, 5, 2, 2);
   WriteFrameText(p, w, 1, menu[kTitle]);
-  WriteFrameText(p, w, 4, menu[kFooter]);
+  // Any key closes the window; the footer says so.
+  WriteFrameText(p, w, 4, " " + MessageText(p, 1) + " ");
   for (int row = 1; row <= 8; ++row) WriteInWindow(p, w, 2, row, menu[kFirstLabel + row - 1]);
   if (p.settings.QueueMode) WriteInWindow(p, w, 2, 9, menu[kQueueLabel]);
   WriteInWindow(p, w, 2, 10, menu[kCapacityLabel] + RightAligned(p.acquisition.SubpageCapacity, 4));

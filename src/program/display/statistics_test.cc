@@ -23,7 +23,10 @@ class StatisticsTest : public testing::ScreenProgramTest {
  protected:
   StatisticsTest() {
     auto& menu = p_->ui.MenuTexts;
-    menu[1] = "any key";
+    // The main menu's title must not stand where the footer says how to
+    // close the window.
+    menu[1] = "Main menu";
+    p_->ui.MessageTexts[1] = "any key";
     menu[250] = "Statistics";
     for (int i = 251; i <= 259; ++i) menu[i] = "label " + std::to_string(i);
     menu[260] = "capacity";
@@ -117,7 +120,8 @@ TEST_F(StatisticsTest, WindowLayoutAndQueueRow) {
   });
   ASSERT_EQ(rows.size(), 12u);
   EXPECT_NE(rows[0].find("Statistics"), std::string::npos);
-  EXPECT_NE(rows[11].find("any key"), std::string::npos);
+  EXPECT_NE(rows[11].find(" any key "), std::string::npos);
+  EXPECT_EQ(rows[11].find("Main menu"), std::string::npos);
   EXPECT_EQ(rows[1].substr(2, 9), "label 251");
   EXPECT_EQ(rows[8].substr(2, 9), "label 258");
   EXPECT_EQ(rows[9].substr(2, 9), "label 259");

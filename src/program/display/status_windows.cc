@@ -19,10 +19,25 @@ constexpr int kPageLabel = 313;
 constexpr int kStatusWindowTitle = 314;
 constexpr int kUnchangedMark = 315;
 constexpr int kSubpagesLabel = 308;
+constexpr int kArrivingText = 233;
 // MessageTexts entry of PageStatus 0; the states 0..5 follow it.
 constexpr int kFirstStateText = 15;
 
+// Status 0 says the page is on show; while the page asked for is still on
+// its way (waited for, or collected by the page memory serving the user) it
+// is not yet.
+bool PageOnItsWay(const Program& p) {
+  const AcquisitionState& a = p.acquisition;
+  const PageNumber& page = p.driver.CurrentPage;
+  if (p.driver.PageStatus != 0 || page < "100") return false;
+  if (a.PendingPage == page) return true;
+  if (a.ServingMemory >= kAcquisitionMemories) return false;
+  const PageMemoryRecord& r = a.records[a.ServingMemory];
+  return !r.idle && r.requestedPage == page;
+}
+
 std::string StateText(const Program& p) {
+  if (PageOnItsWay(p)) return p.ui.MenuTexts[kArrivingText];
   const size_t entry = kFirstStateText + p.driver.PageStatus;
   return entry < p.ui.MessageTexts.size() ? p.ui.MessageTexts[entry] : std::string();
 }
@@ -89,7 +104,10 @@ void UpdateStatusWindow(Program& p) {
   // The count ends under the last character of the page number above it.
   const int field =
       static_cast<int>(menu[kPageLabel].size()) - static_cast<int>(menu[kSubpagesLabel].size()) + 6;
-  WriteCenteredInWindow(p, w, 3, menu[kSubpagesLabel] + RightAligned(d.SubpageCount, field));
+  // A longer label than the page's still keeps a blank before the count.
+  std::string count = RightAligned(d.SubpageCount, field);
+  if (count.front() != ' ') count.insert(0, 1, ' ');
+  WriteCenteredInWindow(p, w, 3, menu[kSubpagesLabel] + count);
   if (d.CurrentPage >= "100") {
     // Only real page numbers have a table entry ("sho" sorts above "100").
     const uint16_t n = PageValue(d.CurrentPage);

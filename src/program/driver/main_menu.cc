@@ -1,7 +1,5 @@
 #include "program/driver/main_menu.h"
 
-#include <vector>
-
 #include "program/acquisition/page_request.h"
 #include "program/acquisition/page_store.h"
 #include "program/acquisition/station_watch.h"
@@ -117,18 +115,23 @@ void PagesMenuLine(Program& p) {
   GoToPage(p, d.CurrentPage);
 }
 
-// Esc in the main menu. True when the user confirmed quitting.
+// Esc in the main menu. True when the user confirmed quitting. The first
+// line, where Enter lands, keeps the page files: they are the cache of every
+// station's service, so deleting them takes a question of its own.
 bool QuitQuestion(Program& p) {
   RaisedIn40Columns raised(p);
-  MenuHandle m = DefineMenuFromTable(p, 26, 2, 275);
-  ShowMenu(p, 49, 10, 0, 1, 15, 3, 11, 5, m, 2, 2);
+  MenuHandle m = DefineMenuFromTable(p, 30, 2, 275);
+  ShowMenu(p, 47, 10, 0, 1, 15, 3, 11, 5, m, 2, 2);
   uint16_t choice = 1;
   KeyCode key = 0;
   MenuSelect(p, m, KeySet{kKeyEnter, kKeyEsc}, choice, key);
+  bool quit = key == kKeyEnter;
+  if (quit && choice == 2) {
+    quit = AskYesNo(p, 42, 14, 15, 4, 0, 7, 2, 2, false, MenuText(p, 231));
+    if (quit) PageFilesDelete(p, "*");
+  }
   FreeMenu(p, m);
-  if (key != kKeyEnter) return false;
-  if (choice == 1) PageFilesDelete(p, "*");
-  return true;
+  return quit;
 }
 
 void TypedMagazineDigit(Program& p) {
@@ -136,11 +139,7 @@ void TypedMagazineDigit(Program& p) {
   PageNumber entry = d.CurrentPage;
   // The typed digit becomes the first key of the input, ahead of keys typed
   // after it that are already waiting.
-  std::vector<uint16_t> waiting;
-  while (p.machine.KeyAvailable()) waiting.push_back(p.machine.ReadKeyWord());
-  PushKey(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
-  for (uint16_t k : waiting)
-    PushKey(p, static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
+  PushKeyFirst(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
   KeyCode k = 0;
   {
     RaisedIn40Columns raised(p);
@@ -264,10 +263,14 @@ void RunMainMenuLine(Program& p, uint16_t line) {
       }
       break;
     case 10:
-      if (d.PageStatus == 0)
+      if (d.PageStatus == 0) {
+        // In 40 columns the dialog lies over the page, which the background
+        // collection may redraw meanwhile.
+        RaisedIn40Columns raised(p);
         TextExportDialog(p, d.ExportFileName, d.CurrentPage, d.SubpageCount);
-      else
+      } else {
         PageNotOnShow(p);
+      }
       break;
     case 11:
       if (d.CurrentPage >= "100") {

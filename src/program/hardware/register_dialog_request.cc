@@ -65,8 +65,11 @@ void ExecuteRequest(Program& p, const Place& at, const RequestTest& t) {
   uint8_t& status = p.hardware.PageMemoryReadStatus[m];
   p.hardware.RegisterShadow[2] = m;
   if (m < kAcquisitionMemories) {
-    // The poll must not give this page memory work of its own meanwhile.
+    // The poll must not give this page memory work of its own meanwhile,
+    // nor hand it again the page it held last (requests go to the page
+    // memory that holds the page): that would overwrite the test.
     SetScanEnabled(p, m, false);
+    p.acquisition.records[m].requestedPage.clear();
     ShowMemoryPages(p);
   }
   WindowHandle w = OpenWindow(p, at.x + 5, at.Y + 8, 30, 5, 15, 3, 2, 2);
@@ -93,7 +96,9 @@ void ExecuteRequest(Program& p, const Place& at, const RequestTest& t) {
     if (status == 0 && t.read) {
       DecoderReadPage(p, m);
       p.driver.CurrentPage = "---";
-      ShowPage(p, 0);
+      // The dialog stands beside the page: draw it now, not when the page
+      // area is next uncovered.
+      RenderPage(p, 0);
     }
     // A copy that failed ends the test as a time-out does, with its message.
     if (status != 0) ShowStatusMessage(p, at, status);
@@ -174,7 +179,7 @@ void DisplayMemoryRegister(Program& p, const Place& at) {
     } else {
       if (read) {
         DecoderReadPage(p, w);
-        ShowPage(p, 0);
+        RenderPage(p, 0);
       }
       shadow = w;
       if (!DecoderWriteRegister(p, 4)) ShowError(p, at.x + 1, at.Y + 4, 14);

@@ -438,7 +438,9 @@ TEST_F(RegisterDialogTest, Register4NamesThePageMemoryShownAndReadsItOnRequest) 
   Then([&] {
     EXPECT_EQ(board_->chip().registers()[4], 6);
     EXPECT_EQ(row1(), "PAGE SIX ");
-    EXPECT_TRUE(p().display.RenderPending) << "drawn once the page is uncovered";
+    // Drawn at once beside the dialog, not left for later.
+    EXPECT_FALSE(p().display.RenderPending);
+    EXPECT_EQ(Cells(1, 2, 9), "PAGE SIX ");
   });
   Type({Char('4')});
   Then([&] { EXPECT_EQ(Cells(45, 16, 25), " Page memory shown      6"); });

@@ -1,6 +1,7 @@
 // The special menu: the less frequent commands.
 #include "program/menus/extras_menu.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ bool Ask(Program& p, bool defaultAnswer, const std::string& title) {
 
 void HeaderScanCommand(Program& p) {
   WindowHandle w = OpenWindow(p, 49, 18, 28, 3, 14, 3, 2, 2);
-  WriteFrameText(p, w, 1, MenuText(p, 323));
+  WriteFrameText(p, w, 1, " " + MenuText(p, 323) + " ");
   WriteFrameText(p, w, 4, "20 .. 300 s");
   int32_t seconds = 40;
   KeyCode key = 0;
@@ -190,7 +191,9 @@ void PageOverview(Program& p) {
   const auto count = static_cast<uint16_t>(lines.size());
   MenuHandle menu = DefineMenu(p, 31, count, 1, 4, MenuText(p, 204), MenuText(p, 151));
   for (uint16_t i = 0; i < count; ++i) SetMenuLine(p, menu, i + 1, lines[i]);
-  uint16_t height = count < 4 ? 4 : (count > 21 ? 21 : count);
+  // The height counts the frame: every line shows while the window fits
+  // above the bottom of the screen.
+  const uint16_t height = std::clamp<uint16_t>(static_cast<uint16_t>(count + 2), 4, 23);
   ShowMenu(p, 46, 3, height, 1, 15, 3, 15, 0, menu, 2, 2);
   uint16_t line = 1;
   KeyCode key = 0;
@@ -202,8 +205,7 @@ WindowHandle AboutBox(Program& p) {
   WindowHandle w = OpenWindow(p, 20, 8, 40, 14, 15, 4, 2, 2);
   WriteFrameText(p, w, 1, MenuText(p, 265));
   WriteCenteredInWindow(p, w, 2, MenuText(p, 266));
-  WriteCenteredInWindow(p, w, 4, "Miralux");
-  WriteCenteredInWindow(p, w, 6, "Teletext on the PC, rebuilt in C++20");
+  WriteCenteredInWindow(p, w, 5, MenuText(p, 232));
   WriteCenteredInWindow(p, w, 8, MenuText(p, 267) + " " + MIRALUX_VERSION);
   WriteCenteredInWindow(p, w, 9, MenuText(p, 268) + " 2026");
   const uint32_t kilobytes = p.machine.heap().FreeBytes() / 1000;

@@ -42,12 +42,14 @@ TEST_F(SpecialMenuScreenTest, OverviewWindowIsAsHighAsTheListHasLines) {
     std::string row;  // the first visible row (after the frame)
   };
   const Case cases[] = {
-      // Heading, six pages, one page, second heading: 4 lines, 2 shown.
-      {7, 0, 4, true, " Single pages : 7"},
+      // Heading, six pages, one page, second heading: 4 lines, all shown.
+      {7, 0, 6, false, " Single pages : 7"},
       // Two headings only: the window keeps its least height and shows both.
       {0, 0, 4, false, " Single pages : 0"},
-      // 5 + 17 lines of pages and two headings: at most 21 rows.
-      {30, 100, 21, true, " Single pages : 30"},
+      // 5 + 17 lines of pages and two headings: as far as row 25 reaches.
+      {30, 100, 23, true, " Single pages : 30"},
+      // 20 lines: all shown, the window ends on row 24.
+      {6 * 9, 6 * 9, 22, false, " Single pages : 54"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.singles) + "/" + std::to_string(c.multis));

@@ -78,6 +78,18 @@ TEST_P(HelpFilesTest, EveryMenuHasItsHelpWithJumpKeys) {
     for (int i = 0; i < h->count; ++i) {
       if (h->hotKeys[i] != 0) jumps.push_back(h->hotKeys[i]);
     }
+    // The explanations of the key lines start in one column: the key shown,
+    // blanks, then the text.
+    std::set<size_t> textColumns;
+    for (int i = 0; i < h->count; ++i) {
+      if (h->hotKeys[i] == 0) continue;
+      const std::string line = MenuLineText(*h, i + 1);
+      const size_t keyEnd = line.find(' ');
+      if (keyEnd == std::string::npos) continue;
+      const size_t text = line.find_first_not_of(' ', keyEnd);
+      if (text != std::string::npos) textColumns.insert(text);
+    }
+    EXPECT_EQ(textColumns.size(), 1u) << "key lines indented unlike each other";
     // A jump key given twice leaves its second line unreachable.
     std::set<HotKey> distinctJumps(jumps.begin(), jumps.end());
     EXPECT_EQ(distinctJumps.size(), jumps.size()) << "a jump key is used twice";

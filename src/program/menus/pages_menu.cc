@@ -1,7 +1,6 @@
 // The pages menu: a browser for the stored page files of any station. It
 // shows the files as they are on disk, whatever the decoder receives; the
 // main menu keeps the acquisition from drawing over it meanwhile.
-#include <vector>
 
 #include "program/acquisition/page_store.h"
 #include "program/acquisition/title_list.h"
@@ -232,11 +231,7 @@ void RunLine(Program& p, PagesMenuRun& r) {
 void TypedPageNumber(Program& p, PagesMenuRun& r) {
   // The typed digit becomes the first key of the input, ahead of keys typed
   // after it that are already waiting.
-  std::vector<uint16_t> waiting;
-  while (p.machine.KeyAvailable()) waiting.push_back(p.machine.ReadKeyWord());
-  PushKey(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
-  for (uint16_t k : waiting)
-    PushKey(p, static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
+  PushKeyFirst(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
   PageNumber entry = r.page;
   KeyCode key = 0;
   EnterPageNumber(p, 55, 16, entry, key);

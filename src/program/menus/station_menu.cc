@@ -55,6 +55,21 @@ bool AcceptableName(const std::string& name) {
   return name.empty() || (name > "000" && name.size() >= 3);
 }
 
+// The name becomes part of the station's file names ("Sender.tab" keeps it,
+// its page list and page files are named after it), so it holds only
+// characters a DOS file name may hold; a wildcard or a path separator would
+// reach other files.
+bool UsableInFileNames(const std::string& name) {
+  static const std::string kPunctuation = "-_!#$%&'()@^{}~";
+  for (const char c : name) {
+    const auto u = static_cast<uint8_t>(c);
+    const bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                    u >= 0x80 || kPunctuation.find(c) != std::string::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
 void EditName(Program& p, StationMenuState& s) {
   WindowHandle w = OpenWindow(p, 68, 14, 10, 3, 15, 5, 2, 2);
   WriteFrameText(p, w, 1, MenuText(p, 300));
@@ -63,7 +78,9 @@ void EditName(Program& p, StationMenuState& s) {
   EditText(p, w, 1, kNameLength, 14, name, key);
   if (key == kKeyEnter) {
     while (!name.empty() && static_cast<uint8_t>(name.back()) <= ' ') name.pop_back();
-    if (AcceptableName(name))
+    if (!UsableInFileNames(name))
+      ShowError(p, 49, 17, 5);
+    else if (AcceptableName(name))
       Selected(p, s).name = name.substr(0, kNameLength);
     else
       ShowError(p, 49, 17, 11);
@@ -96,7 +113,7 @@ void ToggleHeaderScan(Program& p, StationRecord& r) {
     return;
   }
   WindowHandle w = OpenWindow(p, 49, 19, 28, 3, 14, 5, 2, 2);
-  WriteFrameText(p, w, 1, MenuText(p, 323));
+  WriteFrameText(p, w, 1, " " + MenuText(p, 323) + " ");
   WriteFrameText(p, w, 4, "20 .. 120 s");
   int32_t seconds = r.HeaderScanSeconds;
   KeyCode key = 0;
@@ -127,8 +144,9 @@ void EditListEntry(Program& p, MenuHandle list, uint16_t line, KeyCode endKey,
                    std::vector<std::string>& entries) {
   WindowHandle w = OpenWindow(p, 67, 14, 12, 3, 15, 1, 2, 2);
   WriteFrameText(p, w, 1, MenuText(p, 304));
-  // A magazine digit typed on the list starts the entry.
-  if (endKey == kKeyGlobal) PushKey(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
+  // A magazine digit typed on the list starts the entry, ahead of the keys
+  // typed after it.
+  if (endKey == kKeyGlobal) PushKeyFirst(p, static_cast<uint8_t>('0' + p.ui.LastGlobalKey), 0);
   std::string text = entries[line - 1];
   KeyCode key = 0;
   EditDigits(p, w, 1, 3, 15, text, key);

@@ -225,10 +225,14 @@ void TimeLimitMenu(Program& p) {
 }
 
 void RefreshEntry(Program& p) {
-  int32_t value = static_cast<int32_t>(p.settings.BttRefreshSeconds / 60);
-  NumberWindow(p, 48, 20, 25, 14, 3, MenuText(p, 297), "0(=" + MenuText(p, 347) + ") .. 99 min", 15,
-               value);
-  // 0 = once a day.
+  // 0 stands for once a day; an interval longer than the two digits of the
+  // field can show is shown as 0 too, and kept unless the user changes it.
+  const int32_t minutes = static_cast<int32_t>(p.settings.BttRefreshSeconds / 60);
+  const int32_t shown = minutes > 99 ? 0 : minutes;
+  int32_t value = shown;
+  const KeyCode key = NumberWindow(p, 48, 20, 25, 14, 3, MenuText(p, 297),
+                                   "0(=" + MenuText(p, 347) + ") .. 99 min", 15, value);
+  if (key == kKeyEsc || value == shown) return;
   p.settings.BttRefreshSeconds = value <= 0 ? 86400 : static_cast<uint32_t>(value) * 60;
 }
 
@@ -350,10 +354,13 @@ void SetupDialog(Program& p, std::string_view firstKeys) {
   Settings& s = p.settings;
   PushHelp(p, "Setup.hel");
   MenuHandle menu = DefineMenuFromTable(p, 33, 15, 60);
-  MenuHandle memoryList = DefineMenu(p, 24, 4, 1, 4, MenuText(p, 185), MenuText(p, 151));
   std::string base[kAcquisitionMemories];
   for (int m = 0; m < kAcquisitionMemories; ++m)
     base[m] = MenuText(p, 152) + " " + std::to_string(m);
+  // Wide enough for the marked line: " " + base + " MiraLux".
+  const size_t listWidth = std::max<size_t>(24, base[0].size() + 9);
+  MenuHandle memoryList =
+      DefineMenu(p, static_cast<uint16_t>(listWidth), 4, 1, 4, MenuText(p, 185), MenuText(p, 151));
   ShowMenu(p, 44, 1, 0, 1, 15, 1, 0, 7, menu, 2, 12);
   uint16_t line = 1;
   for (;;) {

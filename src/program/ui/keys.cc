@@ -1,6 +1,7 @@
 #include "program/ui/keys.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "program/program.h"
 #include "program/ui/decimal.h"
@@ -60,6 +61,14 @@ void PushKey(Program& p, uint8_t character, uint8_t scanCode) {
     p.machine.PokeWord(kBiosData, kTail, next);
   }
   p.machine.EnableInterrupts();
+}
+
+void PushKeyFirst(Program& p, uint8_t character, uint8_t scanCode) {
+  std::vector<uint16_t> waiting;
+  while (p.machine.KeyAvailable()) waiting.push_back(p.machine.ReadKeyWord());
+  PushKey(p, character, scanCode);
+  for (uint16_t k : waiting)
+    PushKey(p, static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
 }
 
 KeyCode MapKey(uint8_t value) {

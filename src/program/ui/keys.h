@@ -21,6 +21,9 @@ void FlushKeys(Program& p);
 // Appends a key to the BIOS buffer as if typed; dropped when the buffer is
 // full.
 void PushKey(Program& p, uint8_t character, uint8_t scanCode);
+// Puts a key ahead of the keys already waiting, so that a key which ended a
+// menu and is handed on to an input comes before the keys typed after it.
+void PushKeyFirst(Program& p, uint8_t character, uint8_t scanCode);
 
 // Control character or extended scan code -> KeyCode (0 when unknown).
 KeyCode MapKey(uint8_t value);

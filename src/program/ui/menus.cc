@@ -16,6 +16,10 @@ namespace {
 // and hot-key table each live in one.
 constexpr uint32_t kMaxBlock = 65520;
 
+// Scan codes of the arrow keys that menu lines name CLE and CRI.
+constexpr uint8_t kScanRight = 77;
+constexpr uint8_t kScanLeft = 75;
+
 uint8_t SideCharacter(uint8_t frame) {
   switch (frame) {
     case 1:
@@ -156,6 +160,11 @@ void ShowMenu(Program& p, uint16_t x, uint16_t y, uint16_t height, uint16_t line
   }
   m->windowHandle =
       OpenWindow(p, x, y, static_cast<uint16_t>(m->width + 2), h, fg, bg, shadow, frame);
+  // The window may have moved to fit on the screen.
+  if (const WindowRecord* w = FindWindow(p, m->windowHandle)) {
+    x = w->x;
+    y = w->y;
+  }
   m->x = static_cast<uint16_t>(x + 1);
   m->y = static_cast<uint16_t>(y + 1);
   m->visible = h - 2;
@@ -244,6 +253,9 @@ void MenuSelect(Program& p, MenuHandle menu, const KeySet& endKeys, uint16_t& li
       if (code == kKeyEnter) line = static_cast<uint16_t>(m->top + m->cursor + 1);
     } else {
       hit = HotKeyLookup(ch, 0, m->hotKeys, m->count);
+      // Lines of the arrow keys read ">" and "<"; typing those works too.
+      if (hit == 0 && (ch == '>' || ch == '<'))
+        hit = HotKeyLookup(0, ch == '>' ? kScanRight : kScanLeft, m->hotKeys, m->count);
     }
     if (hit > 0) {
       code = kKeyEnter;

@@ -26,6 +26,18 @@ constexpr FrameChars kFrames[7] = {
 bool IsCharFrame(uint8_t kind) { return kind >= 1 && kind <= 6; }
 bool IsRingFrame(uint8_t kind) { return kind >= 7 && kind <= 14; }
 
+// On the 80-column screen a window whose text runs past the right or bottom
+// edge moves left and up as far as it needs, instead of wrapping into the
+// page. A window placed below the screen on purpose (the 40-column main
+// menu) stays there, and so does every window of the 40-column layout,
+// whose positions past column 40 continue on the next row.
+void FitOnScreen(const Program& p, uint16_t& x, uint16_t& y, uint16_t width, uint16_t height) {
+  const int columns = p.ui.ScreenColumns, rows = p.ui.ScreenRows;
+  if (columns != 80 || y > rows) return;
+  if (x + width - 1 > columns) x = static_cast<uint16_t>(std::max(1, columns - width + 1));
+  if (y + height - 1 > rows) y = static_cast<uint16_t>(std::max(1, rows - height + 1));
+}
+
 WindowSlot* FindSlot(Program& p, WindowHandle handle) {
   if (handle < 1 || handle > kWindowSlots) return nullptr;
   WindowSlot& slot = p.ui.windows[handle - 1];
@@ -109,6 +121,7 @@ WindowHandle OpenWindow(Program& p, uint16_t x, uint16_t y, uint16_t width, uint
   // appear, and every operation on handle 0 does nothing.
   if (handle == 0) return 0;
 
+  FitOnScreen(p, x, y, width, height);
   WindowSlot& slot = p.ui.windows[handle - 1];
   WindowRecord w;
   w.saveX = x;
