@@ -8,7 +8,6 @@
 #include "program/display/render_page.h"
 #include "program/display/status_windows.h"
 #include "program/files/page_file.h"
-#include "program/hardware/decoder.h"
 #include "program/program.h"
 #include "program/ui/fields.h"
 #include "program/ui/keys.h"
@@ -32,10 +31,8 @@ constexpr uint8_t kStatusQueued = 5;
 void WaitForPage(Program& p) {
   DriverState& d = p.driver;
   AcquisitionState& a = p.acquisition;
-  // Without a decoder the bus reads back zeros, which look like an arrived
-  // page: request nothing and say why.
-  uint8_t chip = 0;
-  if (!DecoderReadStatus(p, chip) || chip == 0x00 || chip == 0xFF) {
+  // Without a decoder nothing can arrive: request nothing and say why.
+  if (p.hardware.DecoderMissing) {
     d.PageStatus = kStatusDecoderError;
     d.SubpageCount = 0;
     return;

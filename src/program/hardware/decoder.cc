@@ -202,6 +202,7 @@ bool DecoderInit(Program& p) {
     }
   }
   DecoderInitMemories(p);
+  p.hardware.DecoderMissing = !result;
   return result;
 }
 

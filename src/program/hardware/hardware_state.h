@@ -39,6 +39,9 @@ struct HardwareState {
   // Per page memory: 0 the last DecoderReadPage finished, 2 it failed, 3 the
   // request timed out.
   std::array<uint8_t, kDecoderPageMemories> PageMemoryReadStatus{};
+  // The last DecoderInit found no chip. A bus without one reads back zeros,
+  // which look like an arrived page, so no page is waited for then.
+  bool DecoderMissing = false;
   std::array<uint8_t, kTransferBufferSize> TransferBuffer{};
 };
 
