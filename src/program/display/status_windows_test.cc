@@ -227,5 +227,49 @@ TEST(RightAlignedTest, PadsButNeverCuts) {
   EXPECT_EQ(RightAligned(5, -3), "5");
 }
 
+// A label longer than the page's leaves no room to the right-aligned count;
+// a blank still parts them. While the page shown is still waited for, or
+// collected by the page memory serving the user, status 0 is not yet "found".
+TEST_F(StatusWindowsTest, CountKeepsABlankAndAPageOnItsWayIsNotFound) {
+  auto& menu = p().ui.MenuTexts;
+  menu[313] = "Page";
+  menu[233] = "on its way";
+  struct Case {
+    const char* what;
+    uint16_t count;
+    std::string pending;
+    uint8_t serving;
+    bool busy;
+    const char* state;
+    const char* countText;
+  };
+  const Case cases[] = {
+      {"shown, 10 subpages", 10, "", 0xFF, false, "state 0", "Subpages 10"},
+      {"shown, 1 subpage", 1, "", 0xFF, false, "state 0", "Subpages 1"},
+      {"waited for", 1, "123", 0xFF, false, "on its way", "Subpages 1"},
+      {"collected in page memory 2", 12, "---", 2, true, "on its way", "Subpages 12"},
+      {"page memory 2 done", 12, "---", 2, false, "state 0", "Subpages 12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p().driver.PageStatus = 0;
+    p().driver.SubpageCount = c.count;
+    p().acquisition.PendingPage = c.pending;
+    p().acquisition.ServingMemory = c.serving;
+    for (auto& r : p().acquisition.records) {
+      r.idle = true;
+      r.requestedPage.clear();
+    }
+    if (c.serving < kAcquisitionMemories) {
+      p().acquisition.records[c.serving].idle = !c.busy;
+      p().acquisition.records[c.serving].requestedPage = "123";
+    }
+    UpdateStatusWindow(p());
+    EXPECT_NE(Text(45, 21, 33).find(c.state), std::string::npos) << Text(45, 21, 33);
+    const std::string row3 = Text(45, 23, 33);
+    EXPECT_NE(row3.find(std::string(c.countText) + " "), std::string::npos) << row3;
+  }
+}
+
 }  // namespace
 }  // namespace miralux
