@@ -41,6 +41,7 @@ class HttpReader : public ByteReader {
     if (received_.empty()) Transfer(wait_ms);
     if (failed_for_good_) return -1;
     const size_t n = std::min(size, received_.size());
+    if (n == 0) return 0;
     std::memcpy(data, received_.data(), n);
     received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(n));
     return static_cast<long>(n);

@@ -23,6 +23,9 @@ class PacketSource {
   // comes: false from Next then means "nothing now", not the end, and the
   // transmitter turns a long enough pause into a lost signal.
   virtual bool IsLive() const { return false; }
+  // Whether a live source has ended for good (a pipe whose writer has gone):
+  // nothing more will come.
+  virtual bool HasEnded() const { return false; }
 };
 
 }  // namespace broadcast

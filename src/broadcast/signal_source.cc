@@ -152,6 +152,7 @@ long RecordT42(PacketSource& source, const std::string& path, double seconds, st
       // A live signal: its lines as they come, for `seconds` of wall time.
       if (std::chrono::steady_clock::now() >= until) break;
       if (!source.Next(packet)) {
+        if (source.HasEnded()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         continue;
       }
@@ -192,6 +193,7 @@ long RecordSignal(const std::string& signal, const std::string& path, double sec
     }
     bool Rewind() override { return inner_.Rewind(); }
     bool IsLive() const override { return inner_.IsLive(); }
+    bool HasEnded() const override { return inner_.HasEnded(); }
 
    private:
     PacketSource& inner_;

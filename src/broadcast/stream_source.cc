@@ -89,6 +89,11 @@ bool LiveSource::ended() const {
   return ended_;
 }
 
+bool LiveSource::HasEnded() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ended_ && lines_.empty();
+}
+
 FdReader::FdReader(int fd, std::string name, bool owned)
     : fd_(fd), name_(std::move(name)), owned_(owned) {}
 

@@ -54,6 +54,8 @@ class LiveSource : public PacketSource {
   uint64_t dropped() const;
   // Whether the signal has ended for good (the pump said so).
   bool ended() const;
+  // Ended, and every line taken.
+  bool HasEnded() const override;
 
  private:
   LiveSource(std::unique_ptr<LinePump> pump, size_t capacity);

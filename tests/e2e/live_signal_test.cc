@@ -214,9 +214,12 @@ Result Launch(const std::string& args, const std::string& stdin_from = "/dev/nul
 TEST(LiveSignal, APipeIsRecordedAsTheT42File) {
   const fs::path out =
       fs::temp_directory_path() / ("miralux-live-" + std::to_string(::getpid()) + ".t42");
-  const Result r = Launch("--source ts:-:576 --record '" + out.string() + "' --seconds 2",
+  // The stream ends long before the time asked for: so does the recording.
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = Launch("--source ts:-:576 --record '" + out.string() + "' --seconds 60",
                           broadcast::live_test::kDir + "televideo.ts");
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(kT42));
   fs::remove(out);
 }
