@@ -1,6 +1,6 @@
 // Set-up for the whole-program benchmarks: a home folder with a setup file,
 // so the program starts straight on page 100 instead of the first-start
-// dialog, and a headless run of the program on the demo signal.
+// dialog, and a headless run of the program on a signal.
 #pragma once
 
 #include <unistd.h>
@@ -42,13 +42,13 @@ inline std::filesystem::path PrepareBenchHome(const std::string& name) {
   return home;
 }
 
-// The whole program headless in virtual time on the demo signal, the
-// decoder board on LPT2, its texts in English.
-class DemoRun {
+// The whole program headless in virtual time on a signal (see
+// host::CheckSignal), the decoder board on LPT2, its texts in English.
+class SignalRun {
  public:
-  explicit DemoRun(const std::filesystem::path& home)
+  SignalRun(const std::filesystem::path& home, const std::string& source, bool loop)
       : session_(Config(home),
-                 host::WithSignal(Placement(), "demo", false, slot_, miralux::RunMiralux)) {}
+                 host::WithSignal(Placement(), source, loop, slot_, miralux::RunMiralux)) {}
   host::HeadlessSession& session() { return session_; }
 
  private:
@@ -67,6 +67,12 @@ class DemoRun {
 
   host::RigSlot slot_;  // outlives the session, which publishes the board in it
   host::HeadlessSession session_;
+};
+
+// The same on the demo signal.
+class DemoRun : public SignalRun {
+ public:
+  explicit DemoRun(const std::filesystem::path& home) : SignalRun(home, "demo", false) {}
 };
 
 }  // namespace bench

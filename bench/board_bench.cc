@@ -1,5 +1,5 @@
 // The decoder board's costs: the CPU time of one whole-page read by the
-// program through the printer-port adapter (every line change a port access
+// program through each of the four adapters (every line change a port access
 // that also lets the chip catch up with the signal), and how many packets a
 // second the chip takes in while it captures into four page memories.
 #include <benchmark/benchmark.h>
@@ -15,18 +15,58 @@
 #include "pc/machine.h"
 #include "program/hardware/decoder.h"
 #include "program/program.h"
+#include "program/setup/settings.h"
 
 namespace {
 
-void BM_DecoderReadPageOverPrinterPort(benchmark::State& state) {
+// One whole-page read by the program, through each of the four ways to the
+// board; the program set up for the same interface.
+struct Placement {
+  const char* name;  // as the launcher takes it
+  void (*setup)(miralux::Settings&);
+};
+
+const Placement kPlacements[] = {
+    {"lpt2", [](miralux::Settings&) {}},
+    {"elv:300",
+     [](miralux::Settings& s) {
+       s.InterfaceLpt = false;
+       s.InterfaceElv = true;
+       s.BasePort = 0x300;
+     }},
+    {"qz:300",
+     [](miralux::Settings& s) {
+       s.InterfaceLpt = false;
+       s.InterfaceQz = true;
+       s.BasePort = 0x300;
+     }},
+    {"port:~300/01,~300/02,301/01",
+     [](miralux::Settings& s) {
+       s.InterfaceLpt = false;
+       s.InterfacePort = true;
+       s.SdaOutLine = {0x300, 0x01, true};
+       s.SclOutLine = {0x300, 0x02, true};
+       s.SdaInLine = {0x301, 0x01, false};
+     }},
+};
+
+void BM_DecoderReadPage(benchmark::State& state) {
+  const Placement& place = kPlacements[state.range(0)];
+  state.SetLabel(place.name);
   pc::Machine machine{pc::MachineConfig{}};
-  board::BoardPlacement placement;  // printer-port adapter on LPT2
+  board::BoardPlacement placement;
+  std::string error;
+  if (!board::ParseBoardPlacement(place.name, placement, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   board::DecoderBoard board(machine, placement);
   board.transmitter().Tune(
       std::make_unique<broadcast::DemoService>(broadcast::DemoStation::kDemo,
                                                [&machine] { return machine.TimeOfDaySeconds(); }),
       true, machine.NowMicros());
   miralux::Program program(machine);
+  place.setup(program.settings);
   std::array<miralux::PageImage, 4> images{};
   program.acquisition.WorkImages = miralux::PageStore(images.data(), 4);
   if (!miralux::DecoderInit(program)) {
@@ -35,6 +75,7 @@ void BM_DecoderReadPageOverPrinterPort(benchmark::State& state) {
   }
   miralux::DecoderRequestPage(program, 0, "100", "****");
   const uint64_t accesses_before = machine.ports().accesses();
+  const uint64_t micros_before = machine.NowMicros();
   for (auto _ : state) {
     miralux::DecoderReadPage(program, 0);
     benchmark::DoNotOptimize(images[0]);
@@ -43,8 +84,12 @@ void BM_DecoderReadPageOverPrinterPort(benchmark::State& state) {
   state.counters["port_accesses_per_read"] =
       benchmark::Counter(static_cast<double>(machine.ports().accesses() - accesses_before),
                          benchmark::Counter::kAvgIterations);
+  // What the read costs the program in machine time (the cost model).
+  state.counters["machine_ms_per_read"] =
+      benchmark::Counter(static_cast<double>(machine.NowMicros() - micros_before) / 1000.0,
+                         benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DecoderReadPageOverPrinterPort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecoderReadPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_ChipPacketIntake(benchmark::State& state) {
   // A minute of the demo broadcast, made before the clock starts.
