@@ -3,7 +3,10 @@
 namespace board {
 
 DecoderBoard::DecoderBoard(pc::Machine& machine, const BoardPlacement& placement)
-    : machine_(machine), spec_(placement), slave_(wire_, chip_) {
+    : SignalSync(machine.clock(), transmitter_),
+      machine_(machine),
+      spec_(placement),
+      slave_(wire_, chip_) {
   sink_ = [this](const broadcast::Packet& packet) { chip_.Receive(packet); };
   switch (placement.kind) {
     case BoardPlacement::Kind::kNone:
@@ -22,7 +25,7 @@ DecoderBoard::DecoderBoard(pc::Machine& machine, const BoardPlacement& placement
       break;
   }
   if (adapter_) {
-    adapter_->SetTouchHook([this] { Touch(); });
+    adapter_->SetSignalSync(this);
     adapter_->Attach(machine_.ports());
   }
 }
@@ -31,17 +34,15 @@ DecoderBoard::~DecoderBoard() {
   if (adapter_) machine_.ports().Release(adapter_.get());
 }
 
-void DecoderBoard::Touch() {
-  // The machine's cost account: machine time itself in virtual time, and
-  // within a few milliseconds of it in wall time, where reading the host
-  // clock on every port access would cost more than the access.
-  const uint64_t now = machine_.clock().cost_micros();
-  const uint64_t fields = transmitter_.FieldCount(now);
+void DecoderBoard::CatchUp(uint64_t now_micros) {
+  const uint64_t fields = transmitter_.FieldCount(now_micros);
   chip_.SetSignal(transmitter_.VideoPresent(), fields);
-  if (!transmitter_.PacketDue(now)) return;
-  transmitter_.Deliver(now, sink_);
-  // The signal may have ended inside the packets just taken.
-  chip_.SetSignal(transmitter_.VideoPresent(), fields);
+  if (transmitter_.PacketDue(now_micros)) {
+    transmitter_.Deliver(now_micros, sink_);
+    // The signal may have ended inside the packets just taken.
+    chip_.SetSignal(transmitter_.VideoPresent(), fields);
+  }
+  transmitter_.MarkCaughtUp(now_micros);
 }
 
 }  // namespace board

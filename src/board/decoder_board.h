@@ -1,7 +1,8 @@
 // The decoder board attached to a PC: the chip on its two-wire bus, the port
 // adapter that connects the bus to the PC, and the transmitter whose signal
 // the chip receives. Every access to the adapter's ports first hands the chip
-// all packets sent up to the machine's current time.
+// all packets sent up to the machine's current time, and the field count; in
+// between packets and fields that is one compare (see SignalSync).
 #pragma once
 
 #include <memory>
@@ -11,12 +12,13 @@
 #include "board/i2c_slave.h"
 #include "board/i2c_wire.h"
 #include "board/port_adapters.h"
+#include "board/signal_sync.h"
 #include "broadcast/transmitter.h"
 #include "pc/machine.h"
 
 namespace board {
 
-class DecoderBoard {
+class DecoderBoard : private SignalSync {
  public:
   // Attaches the adapter named by `placement` to the machine's port bus.
   DecoderBoard(pc::Machine& machine, const BoardPlacement& placement);
@@ -28,10 +30,9 @@ class DecoderBoard {
   DecoderChip& chip() { return chip_; }
   const BoardPlacement& placement() const { return spec_; }
 
-  // Takes in the signal up to the machine's current time.
-  void Touch();
-
  private:
+  void CatchUp(uint64_t now_micros) override;
+
   pc::Machine& machine_;
   BoardPlacement spec_;
   broadcast::Transmitter transmitter_;

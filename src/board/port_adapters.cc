@@ -78,18 +78,32 @@ void QzCard::Out(uint16_t, uint8_t) { Touch(); }
 
 PortLinesAdapter::PortLinesAdapter(I2cWire& wire, const PortLinesSpec& placement)
     : LineAdapter(wire), spec_(placement) {
-  for (const PortLineSpec* line : {&spec_.sda_out, &spec_.scl_out, &spec_.sda_in}) {
-    latches_.emplace(line->port, 0x00);
+  ports_ = {spec_.sda_out.port, spec_.scl_out.port, spec_.sda_in.port};
+  for (int line = 0; line < kLines; ++line) {
+    slot_[line] = line;
+    for (int earlier = 0; earlier < line; ++earlier) {
+      if (ports_[earlier] == ports_[line]) {
+        slot_[line] = slot_[earlier];
+        break;
+      }
+    }
   }
   // Power up with both outputs released.
-  for (const PortLineSpec* line : {&spec_.sda_out, &spec_.scl_out}) {
-    uint8_t& latch = latches_[line->port];
-    latch = line->inverted ? (latch & ~line->mask) : (latch | line->mask);
+  for (const auto& [line, spec] : {std::pair{kSdaOut, &spec_.sda_out}, {kSclOut, &spec_.scl_out}}) {
+    uint8_t& latch = Latch(line);
+    latch = spec->inverted ? (latch & ~spec->mask) : (latch | spec->mask);
   }
 }
 
 void PortLinesAdapter::Attach(pc::PortBus& bus) {
-  for (const auto& [port, latch] : latches_) bus.Claim(port, port, this);
+  for (uint16_t port : ports_) bus.Claim(port, port, this);
+}
+
+int PortLinesAdapter::SlotOf(uint16_t port) const {
+  for (int line = 0; line < kLines; ++line) {
+    if (ports_[line] == port) return slot_[line];
+  }
+  return -1;
 }
 
 bool PortLinesAdapter::Released(const PortLineSpec& line, uint8_t value) {
@@ -99,7 +113,8 @@ bool PortLinesAdapter::Released(const PortLineSpec& line, uint8_t value) {
 
 uint8_t PortLinesAdapter::In(uint16_t port) {
   Touch();
-  uint8_t value = latches_[port];
+  const int slot = SlotOf(port);
+  uint8_t value = slot < 0 ? 0x00 : latches_[slot];
   const PortLineSpec& in = spec_.sda_in;
   if (port == in.port) {
     const bool set = wire_.sda() != in.inverted;
@@ -110,9 +125,9 @@ uint8_t PortLinesAdapter::In(uint16_t port) {
 
 void PortLinesAdapter::Out(uint16_t port, uint8_t value) {
   Touch();
-  auto it = latches_.find(port);
-  if (it == latches_.end()) return;
-  it->second = value;
+  const int slot = SlotOf(port);
+  if (slot < 0) return;
+  latches_[slot] = value;
   if (port == spec_.sda_out.port) wire_.SetMasterSda(Released(spec_.sda_out, value));
   if (port == spec_.scl_out.port) wire_.SetMasterScl(Released(spec_.scl_out, value));
 }

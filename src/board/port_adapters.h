@@ -8,15 +8,15 @@
 //     (B: SCL high, B+1: SCL low, B+2: release SDA and read it, B+3: SDA low);
 //   - generic port lines: SDA out, SCL out and SDA in on any bit of any port,
 //     each possibly inverted.
-// Every port access first calls the touch hook, so the chip can take in the
-// signal up to the moment of the access.
+// Every port access first touches the signal sync, so the chip can take in
+// the signal up to the moment of the access.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
-#include <map>
 
 #include "board/i2c_wire.h"
+#include "board/signal_sync.h"
 #include "pc/port_bus.h"
 
 namespace board {
@@ -26,16 +26,16 @@ class LineAdapter : public pc::PortDevice {
   explicit LineAdapter(I2cWire& wire) : wire_(wire) {}
   // Claims the adapter's ports on the bus.
   virtual void Attach(pc::PortBus& bus) = 0;
-  void SetTouchHook(std::function<void()> hook) { touch_ = std::move(hook); }
+  void SetSignalSync(SignalSync* sync) { sync_ = sync; }
 
  protected:
   void Touch() {
-    if (touch_) touch_();
+    if (sync_ != nullptr) sync_->Touch();
   }
   I2cWire& wire_;
 
  private:
-  std::function<void()> touch_;
+  SignalSync* sync_ = nullptr;
 };
 
 class PrinterPortAdapter : public LineAdapter {
@@ -100,8 +100,17 @@ class PortLinesAdapter : public LineAdapter {
 
  private:
   static bool Released(const PortLineSpec& line, uint8_t value);
+  // The written value of the port of each line; lines on one port share
+  // the slot of the first of them.
+  uint8_t& Latch(int line) { return latches_[slot_[line]]; }
+  // Slot of the port `port`, or -1; at most three compares.
+  int SlotOf(uint16_t port) const;
+
+  enum Line { kSdaOut, kSclOut, kSdaIn, kLines };
   PortLinesSpec spec_;
-  std::map<uint16_t, uint8_t> latches_;  // the written value of every port used
+  std::array<uint16_t, kLines> ports_{};
+  std::array<int, kLines> slot_{};
+  std::array<uint8_t, kLines> latches_{};
 };
 
 }  // namespace board

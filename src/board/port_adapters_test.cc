@@ -10,6 +10,19 @@
 namespace board {
 namespace {
 
+// A signal that never settles (nothing has marked it caught up), so every
+// port access must catch up; counts them.
+class TouchCounter : public SignalSync {
+ public:
+  TouchCounter() : SignalSync(clock_, transmitter_) {}
+  int count = 0;
+
+ private:
+  void CatchUp(uint64_t) override { ++count; }
+  pc::Clock clock_{pc::TimeMode::kVirtual, 0};
+  broadcast::Transmitter transmitter_;
+};
+
 // One port access and the line levels expected after it.
 struct Step {
   bool is_read;
@@ -77,8 +90,8 @@ TEST(PortAdaptersTest, LinesFollowThePortAccesses) {
     SCOPED_TRACE(tc.name);
     I2cWire wire;
     auto adapter = tc.make(wire);
-    int touches = 0;
-    adapter->SetTouchHook([&] { ++touches; });
+    TouchCounter touches;
+    adapter->SetSignalSync(&touches);
     int n = 0;
     for (const Step& s : tc.steps) {
       SCOPED_TRACE("step " + std::to_string(n++));
@@ -90,7 +103,7 @@ TEST(PortAdaptersTest, LinesFollowThePortAccesses) {
       EXPECT_EQ(wire.sda(), s.sda);
       EXPECT_EQ(wire.scl(), s.scl);
     }
-    EXPECT_EQ(touches, n) << "every access lets the chip catch up first";
+    EXPECT_EQ(touches.count, n) << "every access lets the chip catch up first";
   }
 }
 

@@ -49,6 +49,17 @@ struct Transmitter::State {
            line * line_spacing_micros;
   }
 
+  // The first moment after `now_micros` at which FieldsAt moves on.
+  uint64_t NextFieldMicros(uint64_t now_micros) const {
+    if (!video) return kNever;
+    const uint64_t fps = static_cast<uint64_t>(fields_per_second);
+    const uint64_t elapsed = now_micros < video_since_micros
+                                 ? 0
+                                 : (now_micros - video_since_micros) * fps / kMicrosPerSecond;
+    // Rounded up, so that the field is complete at that moment.
+    return video_since_micros + ((elapsed + 1) * kMicrosPerSecond + fps - 1) / fps;
+  }
+
   uint64_t FieldsAt(uint64_t now_micros) const {
     if (!video || now_micros < video_since_micros) return fields_base;
     return fields_base + (now_micros - video_since_micros) *
@@ -102,6 +113,7 @@ void Transmitter::Tune(std::unique_ptr<PacketSource> source, bool loop, uint64_t
   s.paced_from = 0;
   s.last_live_line_micros = now_micros;
   next_due_micros_ = now_micros;
+  quiet_until_micros_ = 0;
 }
 
 void Transmitter::Silence(uint64_t now_micros) {
@@ -113,6 +125,7 @@ void Transmitter::Silence(uint64_t now_micros) {
   s.sent = 0;
   s.paced_from = 0;
   next_due_micros_ = kNever;
+  quiet_until_micros_ = 0;
 }
 
 void Transmitter::Deliver(uint64_t now_micros, const std::function<void(const Packet&)>& sink) {
@@ -144,6 +157,10 @@ void Transmitter::DeliverDue(uint64_t now_micros, const std::function<void(const
     sink(packet);
   }
   next_due_micros_ = s.source != nullptr ? s.PacketTime(s.sent) : kNever;
+}
+
+void Transmitter::MarkCaughtUp(uint64_t now_micros) {
+  quiet_until_micros_ = std::min(next_due_micros_, state_->NextFieldMicros(now_micros));
 }
 
 bool Transmitter::VideoPresent() const { return state_->video; }

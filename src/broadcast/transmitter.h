@@ -48,11 +48,20 @@ class Transmitter {
   // Fields transmitted since the start (the chip's field counter).
   uint64_t FieldCount(uint64_t now_micros) const;
 
+  // Machine time up to which neither FieldCount nor PacketDue changes, as
+  // found by the last MarkCaughtUp; 0 after Tune or Silence. A receiver that
+  // has taken in everything up to then need not look before: one compare.
+  uint64_t quiet_until_micros() const { return quiet_until_micros_; }
+  // The receiver has taken the field count and the packets due up to
+  // `now_micros`: finds the next moment anything changes.
+  void MarkCaughtUp(uint64_t now_micros);
+
  private:
   void DeliverDue(uint64_t now_micros, const std::function<void(const Packet&)>& sink);
 
   // Machine time of the next packet; the maximum while nothing will come.
   uint64_t next_due_micros_ = std::numeric_limits<uint64_t>::max();
+  uint64_t quiet_until_micros_ = 0;
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -43,7 +43,7 @@ constexpr uint32_t kScreenBytes = 0x8000;
 constexpr int kRows = 25;
 
 // Operation costs in microseconds of machine time.
-constexpr uint64_t kPortCost = 1;
+constexpr uint64_t kPortCost = Machine::kPortCostMicros;
 constexpr uint64_t kIdleQuantum = 1000;
 // Wall time: how far the cost account may run ahead before the machine
 // sleeps, how often it looks, and when an idle keyboard loop starts napping.
@@ -435,23 +435,6 @@ void Machine::ConsoleWrite(const std::string& text, uint8_t attribute) {
   }
   ++screen_generation_;
   SetCursorPosition(static_cast<uint8_t>(col), static_cast<uint8_t>(row));
-}
-
-// ---- Ports ---------------------------------------------------------------------
-
-uint8_t Machine::In(uint16_t port) {
-  Tick(kPortCost);
-  return ports_.In(port);
-}
-
-void Machine::Out(uint16_t port, uint8_t value) {
-  Tick(kPortCost);
-  ports_.Out(port, value);
-}
-
-void Machine::OutWord(uint16_t port, uint16_t value) {
-  Tick(kPortCost);
-  ports_.OutWord(port, value);
 }
 
 // ---- Run control -----------------------------------------------------------------

@@ -157,9 +157,21 @@ class Machine {
 
   // ---- Ports -----------------------------------------------------------------
   PortBus& ports() { return ports_; }
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
-  void OutWord(uint16_t port, uint16_t value);
+  // A port access costs about a microsecond of machine time; the word
+  // output counts as one access.
+  static constexpr uint64_t kPortCostMicros = 1;
+  uint8_t In(uint16_t port) {
+    Tick(kPortCostMicros);
+    return ports_.In(port);
+  }
+  void Out(uint16_t port, uint8_t value) {
+    Tick(kPortCostMicros);
+    ports_.Out(port, value);
+  }
+  void OutWord(uint16_t port, uint16_t value) {
+    Tick(kPortCostMicros);
+    ports_.OutWord(port, value);
+  }
   // Interrupts off/on around short register sequences (recorded only).
   void DisableInterrupts() {}
   void EnableInterrupts() {}
