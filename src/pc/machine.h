@@ -87,6 +87,10 @@ class Machine {
   void Delay(uint32_t milliseconds);
   // The multiplex "release time slice" call: gives up the CPU for a moment.
   void ReleaseTimeSlice();
+  // An uncalibrated busy loop of `passes` empty passes (the I2C bit delay);
+  // returns the passes run. Its length depended on the processor, so the
+  // cost model charges it nothing, and it burns no host time either.
+  uint32_t BusyLoop(uint32_t passes) { return passes; }
   // PC speaker: a tone of `hz` for `milliseconds`; the time passes.
   void Tone(uint32_t hz, uint32_t milliseconds);
   // Tones sounded so far (for tests): pairs of frequency and length.

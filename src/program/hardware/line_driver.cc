@@ -120,10 +120,7 @@ uint8_t SdaRead(Program& p) { return Bound(p).SdaRead(p); }
 
 uint32_t BitDelay(Program& p) {
   const uint32_t passes = p.settings.BitDelayCount == 0 ? 65536u : p.settings.BitDelayCount;
-  // volatile keeps the optimiser from dropping the empty loop.
-  volatile uint32_t pass = 0;
-  while (pass < passes) pass = pass + 1;
-  return pass;
+  return p.machine.BusyLoop(passes);
 }
 
 }  // namespace miralux
