@@ -18,8 +18,17 @@ class I2cWire {
   void SetListener(Listener* listener) { listener_ = listener; }
 
   // Master side; `released` = the party lets the line float high.
-  void SetMasterSda(bool released);
-  void SetMasterScl(bool released);
+  // Inline: the adapters set both lines on every write, mostly unchanged.
+  void SetMasterSda(bool released) {
+    const bool old_sda = sda(), old_scl = scl();
+    master_sda_ = released;
+    Notify(old_sda, old_scl);
+  }
+  void SetMasterScl(bool released) {
+    const bool old_sda = sda(), old_scl = scl();
+    master_scl_ = released;
+    Notify(old_sda, old_scl);
+  }
   // Slave side. Changes made by the slave are not reported back to it.
   void SetSlaveSda(bool released) { slave_sda_ = released; }
 
@@ -28,7 +37,11 @@ class I2cWire {
   bool master_sda() const { return master_sda_; }
 
  private:
-  void Notify(bool old_sda, bool old_scl);
+  void Notify(bool old_sda, bool old_scl) {
+    if (listener_ != nullptr && (old_sda != sda() || old_scl != scl())) {
+      listener_->OnLinesChanged(sda(), scl());
+    }
+  }
 
   bool master_sda_ = true;
   bool master_scl_ = true;
