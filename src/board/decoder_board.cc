@@ -1,6 +1,12 @@
 #include "board/decoder_board.h"
 
 namespace board {
+namespace {
+
+// Video and teletext present; the field counter above them runs on its own.
+constexpr uint8_t kVisibleStatusBits = 0x03;
+
+}  // namespace
 
 DecoderBoard::DecoderBoard(pc::Machine& machine, const BoardPlacement& placement)
     : SignalSync(machine.clock(), transmitter_),
@@ -43,6 +49,20 @@ void DecoderBoard::CatchUp(uint64_t now_micros) {
     chip_.SetSignal(transmitter_.VideoPresent(), fields);
   }
   transmitter_.MarkCaughtUp(now_micros);
+}
+
+void DecoderBoard::BeginIdle() {
+  for (int n = 0; n < kPageMemories; ++n) idle_memories_[n] = chip_.memory(n);
+  idle_status_ = chip_.Status() & kVisibleStatusBits;
+}
+
+bool DecoderBoard::ChangedSinceIdle(uint64_t now_micros) {
+  if (now_micros >= transmitter_.quiet_until_micros()) CatchUp(now_micros);
+  if ((chip_.Status() & kVisibleStatusBits) != idle_status_) return true;
+  for (int n = 0; n < kPageMemories; ++n) {
+    if (chip_.memory(n) != idle_memories_[n]) return true;
+  }
+  return false;
 }
 
 }  // namespace board

@@ -14,11 +14,12 @@
 #include "board/port_adapters.h"
 #include "board/signal_sync.h"
 #include "broadcast/transmitter.h"
+#include "pc/idle.h"
 #include "pc/machine.h"
 
 namespace board {
 
-class DecoderBoard : private SignalSync {
+class DecoderBoard : private SignalSync, private pc::IdleWatch {
  public:
   // Attaches the adapter named by `placement` to the machine's port bus.
   DecoderBoard(pc::Machine& machine, const BoardPlacement& placement);
@@ -29,9 +30,15 @@ class DecoderBoard : private SignalSync {
   broadcast::Transmitter& transmitter() { return transmitter_; }
   DecoderChip& chip() { return chip_; }
   const BoardPlacement& placement() const { return spec_; }
+  // News for an idle program: page memory bytes and the video and teletext
+  // bits of the status (not its field counter, which runs on its own).
+  pc::IdleWatch& idle_watch() { return *this; }
 
  private:
   void CatchUp(uint64_t now_micros) override;
+  void BeginIdle() override;
+  uint64_t NextChangeMicros() const override { return transmitter_.quiet_until_micros(); }
+  bool ChangedSinceIdle(uint64_t now_micros) override;
 
   pc::Machine& machine_;
   BoardPlacement spec_;
@@ -41,6 +48,8 @@ class DecoderBoard : private SignalSync {
   I2cSlave slave_;
   std::unique_ptr<LineAdapter> adapter_;
   std::function<void(const broadcast::Packet&)> sink_;
+  PageMemories idle_memories_{};
+  uint8_t idle_status_ = 0;
 };
 
 }  // namespace board

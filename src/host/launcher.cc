@@ -114,11 +114,15 @@ int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
       rig.Tune(std::move(signal->live), false);
     else
       rig.Tune(signal->name, signal->loop, error);
+    // While the program idles the front end sleeps until the board has news.
+    auto* sleeper = dynamic_cast<pc::IdleSleeper*>(front.get());
+    if (sleeper) sleeper->SetIdleWatch(&rig.board().idle_watch());
     try {
       status = program(machine);
     } catch (const pc::Terminated& t) {
       status = t.code;
     }
+    if (sleeper) sleeper->SetIdleWatch(nullptr);
   }
   front->Restore();
   if (!options.png.empty() && !WritePng(machine, options.png, &error))

@@ -3,10 +3,12 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -147,6 +149,7 @@ std::unique_ptr<TerminalHost> TerminalHost::OpenOn(std::FILE* in, std::FILE* out
   const int fd = fileno(out);
   const bool have_modes = tcgetattr(fd, &modes) == 0;
   host->curses_ = newterm(type.c_str(), out, in);
+  host->input_fd_ = fileno(in);
   if (host->curses_ == nullptr) {
     if (error) *error = "cannot use the terminal type \"" + type + "\"";
     return nullptr;
@@ -241,6 +244,30 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
   if (screen_->Draw(CaptureScreen(machine), glyphs_.Get(machine), blink_visible)) {
     ++frames_drawn_;
   }
+}
+
+bool TerminalHost::WaitForInput(pc::Machine& machine, uint64_t micros) {
+  // Keys still waiting for room in the BIOS buffer are input already.
+  if (!pending_keys_.empty()) return true;
+  const uint64_t until = machine.NowMicros() + micros;
+  for (;;) {
+    const uint64_t now = machine.NowMicros();
+    if (now >= until) return false;
+    // Blinking cells change on their own: wake for the next phase.
+    const uint64_t blink = (now / kBlinkHalfPeriodMicros + 1) * kBlinkHalfPeriodMicros;
+    const uint64_t wake = std::min(until, blink);
+    const timespec wait{static_cast<time_t>((wake - now) / 1'000'000),
+                        static_cast<long>((wake - now) % 1'000'000) * 1000};
+    pollfd input{input_fd_, POLLIN, 0};
+    // A signal (Ctrl+C) interrupts the wait too: the next Service acts on it.
+    if (ppoll(&input, 1, &wait, nullptr) != 0) return true;
+    if (!restored_ && machine.NowMicros() >= blink) DrawFrame(machine);
+  }
+}
+
+void TerminalHost::SleepWhileIdle(pc::Machine& machine) {
+  pc::SleepUntilNews(machine, idle_watch_,
+                     [&](uint64_t micros) { return WaitForInput(machine, micros); });
 }
 
 void TerminalHost::Service(pc::Machine& machine) {

@@ -17,6 +17,7 @@
 
 #include "host/screen_frame.h"
 #include "host/terminal_screen.h"
+#include "pc/idle.h"
 #include "pc/machine.h"
 
 struct screen;
@@ -30,7 +31,7 @@ bool TerminalAvailable();
 // What to tell the user when there is no terminal.
 std::string TerminalUnavailableMessage();
 
-class TerminalHost : public pc::Host {
+class TerminalHost : public pc::Host, public pc::IdleSleeper {
  public:
   // Blink half period of the VGA (16 frames at 70 Hz, rounded up).
   static constexpr uint64_t kBlinkHalfPeriodMicros = 267'000;
@@ -50,6 +51,10 @@ class TerminalHost : public pc::Host {
   void Service(pc::Machine& machine) override;
   uint64_t ServiceIntervalMicros() const override { return 10'000; }
   void Restore() override;
+  // An idle program: sleeps on the terminal's input, drawing the blink
+  // phases meanwhile, until news from the watch (see pc::SleepUntilNews).
+  void SleepWhileIdle(pc::Machine& machine) override;
+  void SetIdleWatch(pc::IdleWatch* watch) override { idle_watch_ = watch; }
 
   // Draws now if anything changed (Service does this at most every frame).
   void DrawFrame(pc::Machine& machine);
@@ -60,9 +65,13 @@ class TerminalHost : public pc::Host {
  private:
   TerminalHost() = default;
   void ReadKeys(pc::Machine& machine);
+  // Up to `micros` for input; true when some came.
+  bool WaitForInput(pc::Machine& machine, uint64_t micros);
 
   struct screen* curses_ = nullptr;
   std::unique_ptr<TerminalScreen> screen_;
+  int input_fd_ = -1;
+  pc::IdleWatch* idle_watch_ = nullptr;
   bool restored_ = false;
   bool signals_ = false;
   MachineGlyphs glyphs_;

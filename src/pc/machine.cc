@@ -5,6 +5,8 @@
 #include <limits>
 #include <thread>
 
+#include "pc/idle.h"
+
 namespace pc {
 
 extern const uint8_t kRomFont8x16[256 * 16];
@@ -286,8 +288,21 @@ bool Machine::KeyAvailable() {
     empty_polls_ = 0;
     return true;
   }
-  if (clock_.mode() == TimeMode::kWall && ++empty_polls_ >= kPollsBeforeNap)
-    SleepMicros(kNapMicros);
+  if (clock_.mode() == TimeMode::kWall && ++empty_polls_ >= kPollsBeforeNap) {
+    auto* sleeper = dynamic_cast<IdleSleeper*>(host_);
+    if (sleeper == nullptr) {
+      SleepMicros(kNapMicros);
+      return false;
+    }
+    // Nothing to do until something changes: sleep until then, as a DOS
+    // multitasker did; then the host reads the key that may have woken us.
+    sleeper->SleepWhileIdle(*this);
+    Slow();
+    if (BdaWord(kBdaKeyHead) != BdaWord(kBdaKeyTail)) {
+      empty_polls_ = 0;
+      return true;
+    }
+  }
   return false;
 }
 

@@ -1,0 +1,107 @@
+#include "pc/idle.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+MachineConfig WallConfig() {
+  MachineConfig config;
+  config.time_mode = TimeMode::kWall;
+  return config;
+}
+
+// A watch whose next change is `step` after every look; it has news at the
+// look numbered `news_at` (0: never).
+class StepWatch : public IdleWatch {
+ public:
+  StepWatch(Machine& machine, uint64_t step, int news_at)
+      : machine_(machine), step_(step), news_at_(news_at) {}
+  void BeginIdle() override {
+    ++begun;
+    next_ = machine_.NowMicros() + step_;
+  }
+  uint64_t NextChangeMicros() const override { return next_; }
+  bool ChangedSinceIdle(uint64_t now_micros) override {
+    ++looks;
+    seen.push_back(now_micros);
+    next_ = now_micros + step_;
+    return looks == news_at_;
+  }
+  int begun = 0;
+  int looks = 0;
+  std::vector<uint64_t> seen;
+
+ private:
+  Machine& machine_;
+  uint64_t step_;
+  int news_at_;
+  uint64_t next_ = 0;
+};
+
+// Sleeps as asked, records how long; input at the call numbered `input_at`.
+struct RecordingWait {
+  int input_at = 0;
+  std::vector<uint64_t> asked;
+  bool operator()(uint64_t micros) {
+    asked.push_back(micros);
+    if (static_cast<int>(asked.size()) == input_at) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    return false;
+  }
+};
+
+TEST(SleepUntilNewsTest, EndsAtNewsOrInputAndWaitsNoLongerThanTheWatchSays) {
+  struct Case {
+    const char* name;
+    int news_at;
+    int input_at;
+    size_t waits;  // calls of the input wait
+    int looks;     // looks at the watch
+  };
+  const Case cases[] = {
+      {"news at the third look", 3, 0, 3, 3},
+      {"input first", 0, 1, 1, 0},
+      {"input after a look without news", 0, 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine machine(WallConfig());
+    constexpr uint64_t kStep = 2000;
+    StepWatch watch(machine, kStep, c.news_at);
+    RecordingWait wait{c.input_at, {}};
+    // The sleep also ends at the next second: start just after one.
+    const uint64_t second = 1'000'000;
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(second - machine.clock().TimeOfDayMicros() % second + 10'000));
+    SleepUntilNews(machine, &watch, std::ref(wait));
+    EXPECT_EQ(watch.begun, 1);
+    EXPECT_EQ(wait.asked.size(), c.waits);
+    EXPECT_EQ(watch.looks, c.looks);
+    for (uint64_t asked : wait.asked) EXPECT_LE(asked, kStep);
+    // The cost account caught up with the time slept.
+    EXPECT_GE(machine.clock().cost_micros() + 1000, machine.NowMicros());
+  }
+}
+
+TEST(SleepUntilNewsTest, WithoutNewsWakesAtTheNextSecondOfTheDay) {
+  Machine machine(WallConfig());
+  RecordingWait wait;
+  const uint64_t second_before = machine.clock().TimeOfDayMicros() / 1'000'000;
+  SleepUntilNews(machine, nullptr, std::ref(wait));
+  const uint64_t seconds_on =
+      (machine.clock().TimeOfDayMicros() / 1'000'000 + 86'400 - second_before) % 86'400;
+  EXPECT_GE(seconds_on, 1u);
+  EXPECT_LE(seconds_on, 2u) << "a loaded host may oversleep a little, not a whole second";
+  ASSERT_FALSE(wait.asked.empty());
+  EXPECT_LE(wait.asked.front(), 1'000'000u);
+}
+
+}  // namespace
+}  // namespace pc
