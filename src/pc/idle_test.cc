@@ -76,15 +76,17 @@ TEST(SleepUntilNewsTest, EndsAtNewsOrInputAndWaitsNoLongerThanTheWatchSays) {
     constexpr uint64_t kStep = 2000;
     StepWatch watch(machine, kStep, c.news_at);
     RecordingWait wait{c.input_at, {}};
-    // The sleep also ends at the next second: start just after one.
+    // The sleep also ends at the next second of the day: keep well clear.
     const uint64_t second = 1'000'000;
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(second - machine.clock().TimeOfDayMicros() % second + 10'000));
+    const uint64_t to_next_second = second - machine.clock().TimeOfDayMicros() % second;
+    if (to_next_second < 300'000)
+      std::this_thread::sleep_for(std::chrono::microseconds(to_next_second + 10'000));
     SleepUntilNews(machine, &watch, std::ref(wait));
     EXPECT_EQ(watch.begun, 1);
     EXPECT_EQ(wait.asked.size(), c.waits);
     EXPECT_EQ(watch.looks, c.looks);
-    for (uint64_t asked : wait.asked) EXPECT_LE(asked, kStep);
+    // Up to the watch's next change (read a moment before the wait began).
+    for (uint64_t asked : wait.asked) EXPECT_LE(asked, kStep + 1000);
     // The cost account caught up with the time slept.
     EXPECT_GE(machine.clock().cost_micros() + 1000, machine.NowMicros());
   }
