@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "board/board_placement.h"
+#include "broadcast/signal_source.h"
 #include "host/headless.h"
 #include "host/launcher.h"
 #include "host/launcher_home.h"
@@ -28,8 +30,10 @@ inline int SecondsFromEnvironment(const char* name, int fallback) {
   return seconds > 0 ? seconds : fallback;
 }
 
-// Empty when the folder cannot be made.
-inline std::filesystem::path PrepareBenchHome(const std::string& name) {
+// Empty when the folder cannot be made. `setup` may change the settings the
+// setup file holds.
+inline std::filesystem::path PrepareBenchHome(
+    const std::string& name, const std::function<void(miralux::Settings&)>& setup = {}) {
   const std::filesystem::path home = std::filesystem::temp_directory_path() /
                                      ("miralux-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(home);
@@ -37,8 +41,9 @@ inline std::filesystem::path PrepareBenchHome(const std::string& name) {
   if (!host::PrepareHome(home, error)) return {};
   miralux::Settings settings;
   settings.PageFileDirectory = "C:\\";
-  std::ofstream setup(home / "setup.vtx", std::ios::binary);
-  for (const std::string& line : miralux::SetupFileLines(settings)) setup << line << "\r\n";
+  if (setup) setup(settings);
+  std::ofstream file(home / "setup.vtx", std::ios::binary);
+  for (const std::string& line : miralux::SetupFileLines(settings)) file << line << "\r\n";
   return home;
 }
 
@@ -49,6 +54,9 @@ class SignalRun {
   SignalRun(const std::filesystem::path& home, const std::string& source, bool loop)
       : session_(Config(home),
                  host::WithSignal(Placement(), source, loop, slot_, miralux::RunMiralux)) {}
+  // A recording is looped, a live signal is not.
+  SignalRun(const std::filesystem::path& home, const std::string& signal)
+      : SignalRun(home, signal, broadcast::IsRecordedSignal(signal)) {}
   host::HeadlessSession& session() { return session_; }
 
  private:

@@ -5,6 +5,7 @@
 
 #include "pc/machine.h"
 #include "program/acquisition/acquisition_state.h"
+#include "program/acquisition/fast_collection.h"
 #include "program/display/display_state.h"
 #include "program/driver/driver_state.h"
 #include "program/files/files_state.h"
@@ -25,6 +26,7 @@ struct Program {
   DriverState driver;
   HardwareState hardware;
   AcquisitionState acquisition;
+  FastCollectionState fast;
   DisplayState display;
   UiState ui;
   FilesState files;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "program/acquisition/fast_collection.h"
 #include "program/acquisition/header_scan.h"
 #include "program/acquisition/page_store.h"
 #include "program/acquisition/request_queue.h"
@@ -338,6 +339,10 @@ void ScheduleMemory(Program& p, int c) {
     return;
   }
   if (!r.scanEnabled) return;
+  if (p.settings.FastCollection) {
+    FastCollectionArm(p, c);
+    return;
+  }
   BackgroundScan(p, c);
 }
 
@@ -392,9 +397,11 @@ void ShowSignalState(Program& p) {
 
 void AcquisitionPoll(Program& p) {
   TakeOverPendingPage(p);
+  if (FastCollectionPoll(p)) return;
   AcquisitionState& a = p.acquisition;
   for (int i = 0; i < kAcquisitionMemories; ++i) {
     int c = (i + a.PollStart) % kAcquisitionMemories;
+    if (FastCollectionOwns(p, c)) continue;
     if (a.records[c].idle) {
       ScheduleMemory(p, c);
     } else if (!DecoderPageArrived(p, static_cast<uint8_t>(c))) {

@@ -49,6 +49,10 @@ struct Settings {
   PortLine SdaOutLine{0, 0, true};
   PortLine SdaInLine{0, 0, false};
   PortLine SclOutLine{0, 0, true};
+  // Background collection on capture-once wildcard requests instead of one
+  // page per page memory. A setup file written before this switch existed
+  // reads as off; a first start writes it on.
+  bool FastCollection = false;
 
   // Derived, not stored.
   bool AlarmEnabled = true;

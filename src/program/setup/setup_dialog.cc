@@ -25,6 +25,9 @@ namespace {
 
 const KeySet kEndKeys{kKeyEnter, kKeyEsc};
 
+// The setup dialog's line that switches between fast and classic collection.
+constexpr uint16_t kFastCollectionLine = 14;
+
 // Yes/no colours of the setup dialog and of the hardware dialogs.
 bool AskSetup(Program& p, uint16_t x, uint16_t y, bool defaultAnswer, const std::string& title) {
   return AskYesNo(p, x, y, 14, 3, 0, 7, 2, 2, defaultAnswer, title);
@@ -353,7 +356,12 @@ void MaskInput(Program& p, uint16_t x, uint16_t y, int title, uint8_t& mask) {
 void SetupDialog(Program& p, std::string_view firstKeys) {
   Settings& s = p.settings;
   PushHelp(p, "Setup.hel");
-  MenuHandle menu = DefineMenuFromTable(p, 33, 15, 60);
+  // The lines of the menu text table, with the collection switch before
+  // the save and help lines.
+  MenuHandle menu = DefineMenu(p, 33, 16, 1, 4, MenuText(p, 60), MenuText(p, 61));
+  for (uint16_t n = 1; n <= 13; ++n) SetMenuLine(p, menu, n, MenuText(p, 61 + n));
+  SetMenuLine(p, menu, 15, MenuText(p, 75));
+  SetMenuLine(p, menu, 16, MenuText(p, 76));
   std::string base[kAcquisitionMemories];
   for (int m = 0; m < kAcquisitionMemories; ++m)
     base[m] = MenuText(p, 152) + " " + std::to_string(m);
@@ -368,6 +376,8 @@ void SetupDialog(Program& p, std::string_view firstKeys) {
       PushKey(p, static_cast<uint8_t>(firstKeys.front()), 0);
       firstKeys.remove_prefix(1);
     }
+    SetMenuLine(p, menu, kFastCollectionLine,
+                MenuText(p, 334) + " " + OnOffWord(p, s.FastCollection));
     KeyCode key = 0;
     MenuSelect(p, menu, kEndKeys, line, key);
     if (key != kKeyEnter) break;
@@ -412,10 +422,15 @@ void SetupDialog(Program& p, std::string_view firstKeys) {
       case 13:
         s.ReleaseTimeSlice = AskSetup(p, 49, 20, s.ReleaseTimeSlice, MenuText(p, 299));
         break;
-      case 14:
-        SaveSetup(p);
+      case kFastCollectionLine:
+        // Takes effect at once: the page memories change hands as they
+        // finish their requests.
+        s.FastCollection = !s.FastCollection;
         break;
       case 15:
+        SaveSetup(p);
+        break;
+      case 16:
         p.display.PageCovered = true;
         ShowHelp(p, 8, 3, 18);
         p.display.PageCovered = false;

@@ -107,6 +107,7 @@ void ApplySetupLines(const std::vector<std::string>& lines, Settings& s) {
     line->mask = in.Byte();
     line->inverted = in.Flag();
   }
+  s.FastCollection = in.Flag();
 }
 
 std::vector<std::string> SetupFileLines(const Settings& s) {
@@ -148,6 +149,7 @@ std::vector<std::string> SetupFileLines(const Settings& s) {
     lines.push_back(std::to_string(line->mask));
     lines.push_back(Bool(line->inverted));
   }
+  lines.push_back(Bool(s.FastCollection));
   return lines;
 }
 
@@ -158,6 +160,7 @@ void LoadSetup(Program& p) {
   if (ReadTextLines(dos, kSetupFile, lines) != pc::kDosOk) {
     s = Settings{};
     s.SetupMissing = true;
+    s.FastCollection = true;
     s.PageFileDirectory = dos.CurrentDirectory();
     SaveSetup(p);
   } else {

@@ -1,4 +1,4 @@
-// The setup file "setup.vtx": 30 text lines holding every setting, read once
+// The setup file "setup.vtx": 31 text lines holding every setting, read once
 // at start and written when the user saves the settings.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace miralux {
 
 struct Program;
 
-constexpr int kSetupLines = 30;
+constexpr int kSetupLines = 31;
 
 // A number line: leading blanks, an optional sign, then decimal digits or
 // "$" and hexadecimal digits up to the end of the line. Anything else, or a
@@ -24,7 +24,7 @@ int32_t SetupNumber(std::string_view line);
 // Settings the file does not hold (BasePort with the "LPT" interface, the
 // derived flags) keep their values in `settings`.
 void ApplySetupLines(const std::vector<std::string>& lines, Settings& settings);
-// The 30 lines that SaveSetup writes.
+// The 31 lines that SaveSetup writes.
 std::vector<std::string> SetupFileLines(const Settings& settings);
 
 // Reads "setup.vtx" into the settings, or on a first run (no file) sets the

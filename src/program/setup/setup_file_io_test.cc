@@ -11,7 +11,7 @@ using SetupIoTest = testing::FilesTest;
 
 const char kDefaultFile[] =
     "C:\\\r\n45\r\n70\r\n70\r\n10\r\n1\r\n20\r\n15\r\n15\r\nN\r\nJ\r\n24\r\nJ\r\nJ\r\nN\r\n"
-    "N\r\nN\r\nN\r\nN\r\nLPT\r\n768\r\n0\r\n0\r\nJ\r\n0\r\n0\r\nN\r\n0\r\n0\r\nJ\r\n";
+    "N\r\nN\r\nN\r\nN\r\nLPT\r\n768\r\n0\r\n0\r\nJ\r\n0\r\n0\r\nN\r\n0\r\n0\r\nJ\r\nJ\r\n";
 
 TEST_F(SetupIoTest, FirstStartWritesTheDefaults) {
   p().settings.ScanStep = 33;  // whatever was there before
@@ -20,6 +20,7 @@ TEST_F(SetupIoTest, FirstStartWritesTheDefaults) {
   EXPECT_EQ(p().settings.ScanStep, 20);
   EXPECT_EQ(p().settings.PageFileDirectory, "C:\\");
   EXPECT_TRUE(p().settings.AlarmEnabled);
+  EXPECT_TRUE(p().settings.FastCollection) << "a new user starts with fast collection";
   EXPECT_EQ(ReadHostFile("setup.vtx"), kDefaultFile);
 
   LoadSetup(p());

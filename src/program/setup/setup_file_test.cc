@@ -5,17 +5,38 @@
 namespace miralux {
 namespace {
 
+Settings Load(std::vector<std::string> lines);
+Settings LoadWithLine(int number, const std::string& text);
+
 std::vector<std::string> DefaultLines() {
   Settings s;
   s.PageFileDirectory = "C:\\TT";
   return SetupFileLines(s);
 }
 
-TEST(SetupFileTest, DefaultsWriteTheThirtyLines) {
+TEST(SetupFileTest, DefaultsWriteTheThirtyOneLines) {
   const std::vector<std::string> expected = {
-      "C:\\TT", "45", "70", "70", "10",  "1",   "20", "15", "15", "N", "J", "24", "J", "J", "N",
-      "N",      "N",  "N",  "N",  "LPT", "768", "0",  "0",  "J",  "0", "0", "N",  "0", "0", "J"};
+      "C:\\TT", "45", "70", "70",  "10",  "1", "20", "15", "15", "N", "J", "24", "J", "J", "N", "N",
+      "N",      "N",  "N",  "LPT", "768", "0", "0",  "J",  "0",  "0", "N", "0",  "0", "J", "N"};
   EXPECT_EQ(DefaultLines(), expected);
+}
+
+TEST(SetupFileTest, CollectionSwitchIsLineThirtyOne) {
+  Settings fast;
+  fast.FastCollection = true;
+  const auto lines = SetupFileLines(fast);
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[30], "J");
+  EXPECT_TRUE(Load(lines).FastCollection);
+  EXPECT_FALSE(LoadWithLine(31, "N").FastCollection);
+  // A file from before the switch existed has 30 lines: classic collection.
+  auto old = lines;
+  old.pop_back();
+  Settings before;
+  before.FastCollection = true;
+  ApplySetupLines(old, before);
+  EXPECT_FALSE(before.FastCollection);
+  EXPECT_EQ(before.SclOutLine.inverted, fast.SclOutLine.inverted) << "line 30 still read";
 }
 
 TEST(SetupFileTest, NumberLines) {
@@ -79,6 +100,7 @@ TEST(SetupFileTest, SaveAndLoadKeepEverySetting) {
   s.SdaOutLine = {0x378, 0x80, true};
   s.SdaInLine = {0x379, 0x40, false};
   s.SclOutLine = {0x37A, 0x01, true};
+  s.FastCollection = true;
 
   const auto lines = SetupFileLines(s);
   ASSERT_EQ(lines.size(), size_t{kSetupLines});
@@ -120,6 +142,7 @@ TEST(SetupFileTest, SaveAndLoadKeepEverySetting) {
   EXPECT_EQ(r.SclOutLine.port, 0x37A);
   EXPECT_EQ(r.SclOutLine.mask, 0x01);
   EXPECT_TRUE(r.SclOutLine.inverted);
+  EXPECT_TRUE(r.FastCollection);
 }
 
 Settings Load(std::vector<std::string> lines) {

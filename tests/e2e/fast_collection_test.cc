@@ -1,0 +1,191 @@
+// Fast collection in the whole program, headless in virtual time: the demo
+// stations and a real recording are cached close to the time they take to
+// transmit, on every board placement, every saved subpage exactly one
+// transmission, and the user's page and the screen as with the classic
+// collection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "broadcast/demo_plan.h"
+#include "host/demo_page_files.h"
+#include "program_run.h"
+
+namespace miralux::e2e {
+namespace {
+
+// The 40 bytes of a transmitted row as the decoder stores them (8-bit mode:
+// as received); an empty row was not sent and reads as spaces.
+std::string StoredRow(const std::string& sent) {
+  return sent.empty() ? std::string(40, ' ') : sent;
+}
+
+std::string Record(const std::string& file, size_t i) {
+  return file.substr(i * kPageImageSize, kPageImageSize);
+}
+
+int SubpageOfRecord(const std::string& record) {
+  const auto* row25 = reinterpret_cast<const uint8_t*>(record.data()) + kImageRow25;
+  return (row25[2] & 0x0F) + 10 * (row25[3] & 0x07) + 100 * (row25[4] & 0x0F) +
+         1000 * (row25[5] & 0x03);
+}
+
+// Every record of every page file of the demo station holds rows 1..23 of
+// exactly one subpage as the plan sends it; returns how many were checked.
+int ExpectWholeDemoSubpages(const fs::path& home, const broadcast::DemoPlan& plan) {
+  int checked = 0;
+  for (const broadcast::DemoPage& page : plan.pages) {
+    if (page.top_table) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "TELE%d/%s%02X.vtx", page.magazine(),
+                  plan.station_name.c_str(), page.number & 0xFF);
+    const std::string file = ReadWholeFile(home / name);
+    for (size_t i = 0; i < file.size() / kPageImageSize; ++i) {
+      const std::string record = Record(file, i);
+      const int s = SubpageOfRecord(record);
+      const size_t index = page.subpage_count() == 1 ? 0 : static_cast<size_t>(s - 1);
+      ASSERT_LT(index, page.subpages.size()) << name << " record " << i;
+      for (int row = 1; row <= 23; ++row) {
+        EXPECT_EQ(record.substr(row * 40, 40), StoredRow(page.subpages[index].rows[row]))
+            << name << " record " << i << " row " << row;
+      }
+      ++checked;
+    }
+  }
+  return checked;
+}
+
+RunOptions Fast(const std::string& source = "demo", const std::string& board = "lpt2",
+                std::function<void(Settings&)> more = {}) {
+  RunOptions o;
+  o.source = source;
+  o.board = board;
+  o.setup = [more](Settings& s) {
+    s.FastCollection = true;
+    if (more) more(s);
+  };
+  return o;
+}
+
+TEST(FastCollectionTest, DemoServiceIsCachedWholeAndTheUserPageShowsAsBefore) {
+  ProgramRun run(Fast());
+  const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo);
+  const size_t pages = plan.pages.size();
+  ASSERT_TRUE(
+      run.WaitUntil([&] { return host::MissingDemoPageFiles(run.home(), plan).empty(); }, 120))
+      << host::MissingDemoPageFiles(run.home(), plan).size() << " of " << pages << " missing";
+  EXPECT_GT(ExpectWholeDemoSubpages(run.home(), plan), 0);
+  // The status line shows what each page memory collects.
+  EXPECT_NE(run.Row(24).find("**"), std::string::npos) << run.Row(24);
+  // The user's page comes as before.
+  run.TypePage("101");
+  EXPECT_TRUE(run.WaitFor("Impressum", 30)) << run.Screen();
+}
+
+TEST(FastCollectionTest, WorksOnEveryBoardPlacement) {
+  struct Case {
+    const char* board;
+    std::function<void(Settings&)> interface;
+  } cases[] = {
+      {"lpt1", {}},
+      {"elv:300",
+       [](Settings& s) {
+         s.InterfaceLpt = false;
+         s.InterfaceElv = true;
+         s.BasePort = 0x300;
+       }},
+      {"qz:300",
+       [](Settings& s) {
+         s.InterfaceLpt = false;
+         s.InterfaceQz = true;
+         s.BasePort = 0x300;
+       }},
+      {"port",
+       [](Settings& s) {
+         s.InterfaceLpt = false;
+         s.InterfacePort = true;
+         s.SdaOutLine = {0x300, 0x01, true};
+         s.SclOutLine = {0x300, 0x02, true};
+         s.SdaInLine = {0x301, 0x01, false};
+       }},
+  };
+  const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.board);
+    ProgramRun run(Fast("demo2", c.board, c.interface));
+    const size_t total = host::MissingDemoPageFiles(fs::path("/nonexistent"), plan).size();
+    ASSERT_TRUE(run.WaitUntil(
+        [&] { return host::MissingDemoPageFiles(run.home(), plan).size() * 2 < total; }, 60))
+        << host::MissingDemoPageFiles(run.home(), plan).size() << " of " << total << " missing\n"
+        << run.Screen();
+    EXPECT_GT(ExpectWholeDemoSubpages(run.home(), plan), 0);
+  }
+}
+
+TEST(FastCollectionTest, RealRecordingIsCachedPageByPage) {
+  // RAI Televideo, one second of a TOP service, looped: every page of it in
+  // a page file that holds the subpage the recording carries, whole.
+  const std::string recording =
+      std::string(MIRALUX_SOURCE_DIR) + "/../shared/data/televideo/televideo-pid576.t42";
+  if (!fs::exists(recording)) GTEST_SKIP() << "no recording at " << recording;
+  ProgramRun run(Fast("t42:" + recording));
+  // Pages of the recording and the subpage each carries.
+  const std::map<std::string, int> expected = {
+      {"640", 0}, {"642", 1}, {"646", 5}, {"648", 11}, {"661", 6}};
+  auto path = [&](const std::string& page) {
+    for (const auto& entry : fs::recursive_directory_iterator(run.home())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().parent_path().filename() == "TELE" + page.substr(0, 1) && name.size() >= 6 &&
+          name.substr(name.size() - 6) == page.substr(1) + ".vtx")
+        return entry.path();
+    }
+    return fs::path();
+  };
+  ASSERT_TRUE(run.WaitUntil(
+      [&] {
+        for (const auto& [page, s] : expected)
+          if (path(page).empty()) return false;
+        return true;
+      },
+      60))
+      << run.Screen();
+  for (const auto& [page, s] : expected) {
+    const std::string file = ReadWholeFile(path(page));
+    const size_t record = s == 0 ? 0 : static_cast<size_t>(s - 1);
+    ASSERT_GE(file.size(), (record + 1) * kPageImageSize) << page;
+    EXPECT_EQ(SubpageOfRecord(Record(file, record)), s) << page;
+    // The header row names the page.
+    EXPECT_NE(Record(file, record).substr(8, 32).find(page), std::string::npos) << page;
+  }
+}
+
+TEST(FastCollectionTest, SetupDialogSwitchesTheCollectionAndSavesLineThirtyOne) {
+  ProgramRun run;  // a setup file without fast collection
+  ASSERT_TRUE(run.WaitFor("Main menu", 20)) << run.Screen();
+  run.Type("S");
+  ASSERT_TRUE(run.Shows("Fast collection off")) << run.Screen();
+  run.Key("F1");
+  EXPECT_TRUE(run.Shows("Fast collection: keep every page")) << run.Screen();
+  run.Key("Esc");
+  run.Type("F");
+  ASSERT_TRUE(run.Shows("Fast collection on")) << run.Screen();
+  // It counts at once: the page memories take wildcard requests.
+  run.Settle(3);
+  EXPECT_NE(run.Row(24).find("**"), std::string::npos) << run.Row(24);
+  run.Type("S", 1);  // save
+  const std::string saved = ReadWholeFile(run.home() / "setup.vtx");
+  EXPECT_NE(saved.find("\r\nJ\r\n", saved.size() - 6), std::string::npos) << saved;
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 31);
+  // And back: the classic scan asks for single pages again.
+  run.Type("F");
+  ASSERT_TRUE(run.Shows("Fast collection off")) << run.Screen();
+  run.Settle(5);
+  EXPECT_EQ(run.Row(24).find("**"), std::string::npos) << run.Row(24);
+}
+
+}  // namespace
+}  // namespace miralux::e2e
