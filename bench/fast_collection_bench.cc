@@ -172,6 +172,7 @@ void Register(const std::string& name, const std::function<Service()>& make) {
 const bool kRegistered = [] {
   Register("demo", [] { return DemoService(broadcast::DemoStation::kDemo); });
   Register("demo2", [] { return DemoService(broadcast::DemoStation::kDemo2); });
+  Register("demo3", [] { return DemoService(broadcast::DemoStation::kDemo3); });
   Register("televideo", [] {
     return Service{
         std::string("t42:") + MIRALUX_SHARED_DATA_DIR + "/televideo/televideo-pid576.t42", "",

@@ -95,8 +95,8 @@ TEST(TransmissionLimitTest, APageIsCompleteWhenEverySubpageWasOnceOnTheAir) {
   EXPECT_EQ(limit.Subpages(0x350), (std::set<uint16_t>{1, 2, 3}));
   // The carousel's last subpage ends with the header after it: packet 33.
   EXPECT_DOUBLE_EQ(limit.all_pages, 33);
-  // 90 % of 12 pages is 11: the pages up to 120 are done at packet 11.
-  EXPECT_DOUBLE_EQ(limit.ninety_percent, 11);
+  // 90 % of 12 pages is 11: the eleventh, 120, is done at packet 12.
+  EXPECT_DOUBLE_EQ(limit.ninety_percent, 12);
   EXPECT_DOUBLE_EQ(limit.all_subpages, 33);
 }
 

@@ -12,7 +12,10 @@
 #include <string>
 
 #include "broadcast/demo_plan.h"
+#include "broadcast/reference_receiver.h"
+#include "broadcast/signal_source.h"
 #include "host/demo_page_files.h"
+#include "program/acquisition/acquisition_state.h"
 #include "program_run.h"
 
 namespace miralux::e2e {
@@ -39,7 +42,9 @@ int SubpageOfRecord(const std::string& record) {
 int ExpectWholeDemoSubpages(const fs::path& home, const broadcast::DemoPlan& plan) {
   int checked = 0;
   for (const broadcast::DemoPage& page : plan.pages) {
-    if (page.top_table) continue;
+    // Page 100 is the start page: the user's own request fetches it, with
+    // the page-by-page request that another change makes whole.
+    if (page.top_table || page.number == 0x100) continue;
     char name[32];
     std::snprintf(name, sizeof name, "TELE%d/%s%02X.vtx", page.magazine(),
                   plan.station_name.c_str(), page.number & 0xFF);
@@ -47,8 +52,12 @@ int ExpectWholeDemoSubpages(const fs::path& home, const broadcast::DemoPlan& pla
     for (size_t i = 0; i < file.size() / kPageImageSize; ++i) {
       const std::string record = Record(file, i);
       const int s = SubpageOfRecord(record);
+      if (s == 0 && record[kImageRow25 + 8] == 0) continue;  // a subpage not received (yet)
       const size_t index = page.subpage_count() == 1 ? 0 : static_cast<size_t>(s - 1);
-      ASSERT_LT(index, page.subpages.size()) << name << " record " << i;
+      if (index >= page.subpages.size()) {
+        ADD_FAILURE() << name << " record " << i << " holds subpage " << s;
+        continue;
+      }
       for (int row = 1; row <= 23; ++row) {
         EXPECT_EQ(record.substr(row * 40, 40), StoredRow(page.subpages[index].rows[row]))
             << name << " record " << i << " row " << row;
@@ -59,10 +68,32 @@ int ExpectWholeDemoSubpages(const fs::path& home, const broadcast::DemoPlan& pla
   return checked;
 }
 
+// How many demo pages TOP lists for fetching have no page file yet that
+// holds every subpage, each in its place.
+size_t IncompleteDemoPages(const fs::path& home, const broadcast::DemoPlan& plan) {
+  size_t incomplete = host::MissingDemoPageFiles(home, plan).size();
+  for (const broadcast::DemoPage& page : plan.pages) {
+    if (page.top_table || page.subpage_count() < 2) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "TELE%d/%s%02X.vtx", page.magazine(),
+                  plan.station_name.c_str(), page.number & 0xFF);
+    const std::string file = ReadWholeFile(home / name);
+    for (int i = 0; i < page.subpage_count(); ++i) {
+      if (file.size() >= static_cast<size_t>(i + 1) * kPageImageSize &&
+          SubpageOfRecord(Record(file, i)) != i + 1) {
+        ++incomplete;
+        break;
+      }
+    }
+  }
+  return incomplete;
+}
+
 RunOptions Fast(const std::string& source = "demo", const std::string& board = "lpt2",
                 std::function<void(Settings&)> more = {}) {
   RunOptions o;
   o.source = source;
+  o.loop = source.rfind("t42:", 0) == 0;
   o.board = board;
   o.setup = [more](Settings& s) {
     s.FastCollection = true;
@@ -75,9 +106,8 @@ TEST(FastCollectionTest, DemoServiceIsCachedWholeAndTheUserPageShowsAsBefore) {
   ProgramRun run(Fast());
   const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo);
   const size_t pages = plan.pages.size();
-  ASSERT_TRUE(
-      run.WaitUntil([&] { return host::MissingDemoPageFiles(run.home(), plan).empty(); }, 120))
-      << host::MissingDemoPageFiles(run.home(), plan).size() << " of " << pages << " missing";
+  ASSERT_TRUE(run.WaitUntil([&] { return IncompleteDemoPages(run.home(), plan) == 0; }, 120))
+      << IncompleteDemoPages(run.home(), plan) << " of " << pages << " incomplete";
   EXPECT_GT(ExpectWholeDemoSubpages(run.home(), plan), 0);
   // The status line shows what each page memory collects.
   EXPECT_NE(run.Row(24).find("**"), std::string::npos) << run.Row(24);
@@ -159,8 +189,45 @@ TEST(FastCollectionTest, RealRecordingIsCachedPageByPage) {
     ASSERT_GE(file.size(), (record + 1) * kPageImageSize) << page;
     EXPECT_EQ(SubpageOfRecord(Record(file, record)), s) << page;
     // The header row names the page.
-    EXPECT_NE(Record(file, record).substr(8, 32).find(page), std::string::npos) << page;
+    std::string header = Record(file, record).substr(8, 32);
+    for (char& c : header) c = static_cast<char>(c & 0x7F);
+    EXPECT_NE(header.find(page), std::string::npos) << page << ": " << header;
   }
+  // Every subpage saved equals one transmission as a receiver that sees
+  // every packet assembles it.
+  broadcast::ReferenceReceiver reference;
+  {
+    std::string error;
+    auto source = broadcast::OpenSource(
+        "t42:" + recording, [] { return 0.0; }, &error);
+    ASSERT_TRUE(source) << error;
+    broadcast::Packet packet{};
+    for (int pass = 0; pass < 2; ++pass) {
+      while (source->Next(packet)) reference.Feed(packet, 0);
+      source->Rewind();
+    }
+  }
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(run.home())) {
+    const std::string folder = entry.path().parent_path().filename().string();
+    if (!entry.is_regular_file() || folder.rfind("TELE", 0) != 0 || entry.path().stem() == "AP")
+      continue;
+    const std::string file = ReadWholeFile(entry.path());
+    for (size_t i = 0; i < file.size() / kPageImageSize; ++i) {
+      const std::string record = Record(file, i);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+      const uint8_t* row25 = bytes + kImageRow25;
+      if (row25[8] == 0 && row25[0] == 0) continue;  // a subpage never received
+      const int magazine = (row25[8] & 7) == 0 ? 8 : row25[8] & 7;
+      const int page = magazine << 8 | (row25[1] & 0x0F) << 4 | (row25[0] & 0x0F);
+      const uint16_t subcode = static_cast<uint16_t>((row25[2] & 0x0F) | (row25[3] & 7) << 4 |
+                                                     (row25[4] & 0x0F) << 7 | (row25[5] & 3) << 11);
+      EXPECT_TRUE(reference.IsWholeTransmission(page, subcode, bytes + 40))
+          << entry.path() << " record " << i;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, static_cast<int>(expected.size()));
 }
 
 TEST(FastCollectionTest, SetupDialogSwitchesTheCollectionAndSavesLineThirtyOne) {

@@ -336,6 +336,17 @@ void FollowStation(Program& p) {
   f.roundStart = Now(p);
 }
 
+// Another page memory holds the same transmission, waiting to be read.
+bool HeldElsewhere(const Program& p, int c, const std::array<uint8_t, 10>& control) {
+  for (int d = 0; d < kAcquisitionMemories; ++d) {
+    const FastMemory& other = p.fast.memories[d];
+    if (d != c && other.waiting && FastCollectionOwns(p, d) &&
+        std::equal(control.begin(), control.begin() + 9, other.control.begin()))
+      return true;
+  }
+  return false;
+}
+
 uint32_t NextRandom(FastCollectionState& f) {
   f.random ^= f.random << 13;
   f.random ^= f.random >> 17;
@@ -512,7 +523,14 @@ bool FastCollectionPoll(Program& p) {
     if (f.pages.count(capture.page) && f.magazineRepeats[magazine] < 0xFFFF)
       ++f.magazineRepeats[magazine];
     Observe(p, capture);
-    if (Needed(p, capture)) {
+    if (needed && HeldElsewhere(p, c, m.control)) {
+      // The same transmission in two page memories: this one is free at
+      // once, and out of step with the other from now on.
+      ++f.capturesSkipped;
+      Rearm(p, c);
+      continue;
+    }
+    if (needed) {
       m.waiting = true;
       continue;
     }

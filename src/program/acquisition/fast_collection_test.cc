@@ -90,7 +90,8 @@ TEST(FastCollectionTest, CollectsSinglePagesAndARotatingCarouselFromHeldCaptures
   for (int i = 0; i < 3; ++i) EXPECT_EQ(SubcodeOfRecord(carousel, i), i + 1);
   ExpectWholeSubpages(carousel, "carousel ");
   EXPECT_EQ(RowOfRecord(ReadFile(PageFile(rig, "101")), 0, 2), "news row 2");
-  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x150)], kKindMultiPage);
+  // An unknown kind already belongs to the pages with subpages and stays.
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x150)], kKindUnknown);
   EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x101)], kKindSinglePage);
   // Held pages already filed are looked at, not read again.
   EXPECT_GT(p.fast.capturesSkipped, 0u);
@@ -100,13 +101,13 @@ TEST(FastCollectionTest, CollectsSinglePagesAndARotatingCarouselFromHeldCaptures
     EXPECT_EQ(entry.path().filename().string().find('*'), std::string::npos) << entry.path();
 }
 
-TEST(FastCollectionTest, CarouselsWithoutACountAreFiledWhenTheyComeRound) {
+TEST(FastCollectionTest, CarouselsWithoutACountAreFiledAsFarAsTheyCome) {
   struct Case {
     const char* name;
     std::vector<uint16_t> subcodes;  // in transmission order
     size_t records;
   } cases[] = {
-      // Subcode gaps: filed once the numbers have started again twice.
+      // Subcode gaps: subpage 2 is never sent.
       {"gaps", {1, 3, 4}, 4},
       // A page that only ever carries subcode 5.
       {"only five", {5}, 5},
@@ -121,9 +122,10 @@ TEST(FastCollectionTest, CarouselsWithoutACountAreFiledWhenTheyComeRound) {
     }
     AcquisitionRig rig(cycle);
     StartFast(rig);
-    ASSERT_TRUE(rig.PollUntil([&] { return std::filesystem::exists(PageFile(rig, "160")); }, 30));
+    // Filed as far as it has come, and the file grows as subpages come.
+    ASSERT_TRUE(rig.PollUntil(
+        [&] { return ReadFile(PageFile(rig, "160")).size() == c.records * kPageImageSize; }, 30));
     const auto file = ReadFile(PageFile(rig, "160"));
-    ASSERT_EQ(file.size(), c.records * kPageImageSize);
     for (uint16_t s : c.subcodes) EXPECT_EQ(SubcodeOfRecord(file, s - 1), s);
     ExpectWholeSubpages(file, "sub ");
   }
@@ -136,16 +138,14 @@ TEST(FastCollectionTest, ReadOverwrittenByANewCaptureIsThrownAway) {
   AcquisitionRig rig(cycle);
   StartFast(rig);
   Program& p = rig.program();
-  // Wait until a held page is due to be read, then let the chip capture
-  // every transmission in that page memory behind the program's back.
-  int c = -1;
+  // Page memory 3 alone collects.
+  for (int m = 0; m < 3; ++m) SetScanEnabled(p, m, false);
+  const int c = 3;
   ASSERT_TRUE(rig.PollUntil(
-      [&] {
-        for (int m = 0; m < kAcquisitionMemories; ++m)
-          if (FastCollectionOwns(p, m) && p.fast.memories[m].waiting) c = m;
-        return c >= 0;
-      },
-      10));
+      [&] { return FastCollectionOwns(p, c) && p.fast.memories[c].restUntil == 0; }, 10));
+  // Let the chip capture every transmission in that page memory behind the
+  // program's back: a page is replaced while the program reads it.
+  p.fast.pages.clear();
   DecoderRequestPage(p, static_cast<uint8_t>(c), "1**", "****");
   const uint32_t discarded = p.fast.readsDiscarded;
   ASSERT_TRUE(rig.PollUntil([&] { return p.fast.readsDiscarded > discarded; }, 5));
