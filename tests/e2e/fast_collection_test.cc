@@ -156,78 +156,104 @@ TEST(FastCollectionTest, WorksOnEveryBoardPlacement) {
   }
 }
 
-TEST(FastCollectionTest, RealRecordingIsCachedPageByPage) {
-  // RAI Televideo, one second of a TOP service, looped: every page of it in
-  // a page file that holds the subpage the recording carries, whole.
-  const std::string recording =
-      std::string(MIRALUX_SOURCE_DIR) + "/../shared/data/televideo/televideo-pid576.t42";
-  if (!fs::exists(recording)) GTEST_SKIP() << "no recording at " << recording;
-  ProgramRun run(Fast("t42:" + recording));
-  // Pages of the recording and the subpage each carries.
-  const std::map<std::string, int> expected = {
-      {"640", 0}, {"642", 1}, {"646", 5}, {"648", 11}, {"661", 6}};
-  auto path = [&](const std::string& page) {
-    for (const auto& entry : fs::recursive_directory_iterator(run.home())) {
-      const std::string name = entry.path().filename().string();
-      if (entry.path().parent_path().filename() == "TELE" + page.substr(0, 1) && name.size() >= 6 &&
-          name.substr(name.size() - 6) == page.substr(1) + ".vtx")
-        return entry.path();
-    }
-    return fs::path();
-  };
-  ASSERT_TRUE(run.WaitUntil(
-      [&] {
-        for (const auto& [page, s] : expected)
-          if (path(page).empty()) return false;
-        return true;
-      },
-      60))
-      << run.Screen();
-  for (const auto& [page, s] : expected) {
-    const std::string file = ReadWholeFile(path(page));
-    const size_t record = s == 0 ? 0 : static_cast<size_t>(s - 1);
-    ASSERT_GE(file.size(), (record + 1) * kPageImageSize) << page;
-    EXPECT_EQ(SubpageOfRecord(Record(file, record)), s) << page;
-    // The header row names the page.
-    std::string header = Record(file, record).substr(8, 32);
-    for (char& c : header) c = static_cast<char>(c & 0x7F);
-    EXPECT_NE(header.find(page), std::string::npos) << page << ": " << header;
+// A subcode as the control row's digits give it, read as a decimal subpage
+// number.
+int SubpageOfSubcode(uint16_t subcode) {
+  return (subcode & 0x0F) + 10 * ((subcode >> 4) & 7) + 100 * ((subcode >> 7) & 0x0F) +
+         1000 * ((subcode >> 11) & 3);
+}
+
+// The page file of `page` under whatever station name the program gave it.
+fs::path PageFileOf(const fs::path& home, int page) {
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%02X.vtx", page & 0xFF);
+  const fs::path folder = home / ("TELE" + std::to_string(page >> 8));
+  if (!fs::exists(folder)) return {};
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= 6 && name.compare(name.size() - 6, 6, tail) == 0) return entry.path();
   }
-  // Every subpage saved equals one transmission as a receiver that sees
-  // every packet assembles it.
-  broadcast::ReferenceReceiver reference;
-  {
+  return {};
+}
+
+TEST(FastCollectionTest, RecordingsAreCachedWholeWithEverySubpageTheyCarry) {
+  struct Case {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      // RAI Televideo, one second of a TOP service: many pages carry one
+      // subpage of a longer carousel.
+      {"televideo",
+       std::string(MIRALUX_SOURCE_DIR) + "/../shared/data/televideo/televideo-pid576.t42"},
+      // A service without TOP whose carousel is sent without the erase bit.
+      {"northtxt", std::string(MIRALUX_TEST_DATA_DIR) + "/collection/northtxt.t42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!fs::exists(c.path)) {
+      ADD_FAILURE() << "no recording at " << c.path;
+      continue;
+    }
+    // What a receiver that sees every packet makes of the (looped) recording.
+    broadcast::ReferenceReceiver reference;
     std::string error;
     auto source = broadcast::OpenSource(
-        "t42:" + recording, [] { return 0.0; }, &error);
+        "t42:" + c.path, [] { return 0.0; }, &error);
     ASSERT_TRUE(source) << error;
     broadcast::Packet packet{};
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
       while (source->Next(packet)) reference.Feed(packet, 0);
       source->Rewind();
     }
-  }
-  int checked = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(run.home())) {
-    const std::string folder = entry.path().parent_path().filename().string();
-    if (!entry.is_regular_file() || folder.rfind("TELE", 0) != 0 || entry.path().stem() == "AP")
-      continue;
-    const std::string file = ReadWholeFile(entry.path());
-    for (size_t i = 0; i < file.size() / kPageImageSize; ++i) {
-      const std::string record = Record(file, i);
-      const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
-      const uint8_t* row25 = bytes + kImageRow25;
-      if (row25[8] == 0 && row25[0] == 0) continue;  // a subpage never received
-      const int magazine = (row25[8] & 7) == 0 ? 8 : row25[8] & 7;
-      const int page = magazine << 8 | (row25[1] & 0x0F) << 4 | (row25[0] & 0x0F);
-      const uint16_t subcode = static_cast<uint16_t>((row25[2] & 0x0F) | (row25[3] & 7) << 4 |
-                                                     (row25[4] & 0x0F) << 7 | (row25[5] & 3) << 11);
-      EXPECT_TRUE(reference.IsWholeTransmission(page, subcode, bytes + 40))
-          << entry.path() << " record " << i;
-      ++checked;
+    std::map<int, std::set<int>> expected;
+    for (const auto& [page, subcodes] : reference.PagesSent()) {
+      if ((page & 0x0F) > 9 || ((page >> 4) & 0x0F) > 9) continue;  // TOP tables
+      for (uint16_t subcode : subcodes) expected[page].insert(SubpageOfSubcode(subcode));
     }
+    ASSERT_FALSE(expected.empty());
+
+    ProgramRun run(Fast("t42:" + c.path));
+    // Every page in a file that holds each of its subpages in its place.
+    auto incomplete = [&] {
+      int count = 0;
+      for (const auto& [page, subpages] : expected) {
+        const fs::path path = PageFileOf(run.home(), page);
+        const std::string file = path.empty() ? std::string() : ReadWholeFile(path);
+        for (int s : subpages) {
+          const size_t record = s == 0 ? 0 : static_cast<size_t>(s - 1);
+          if (file.size() < (record + 1) * kPageImageSize ||
+              SubpageOfRecord(Record(file, record)) != s) {
+            ++count;
+            break;
+          }
+        }
+      }
+      return count;
+    };
+    EXPECT_TRUE(run.WaitUntil([&] { return incomplete() == 0; }, 90))
+        << incomplete() << " of " << expected.size() << " pages incomplete\n"
+        << run.Screen();
+    // Every subpage saved equals one transmission.
+    int checked = 0;
+    for (const auto& [page, subpages] : expected) {
+      const fs::path path = PageFileOf(run.home(), page);
+      if (path.empty()) continue;
+      const std::string file = ReadWholeFile(path);
+      for (size_t i = 0; i < file.size() / kPageImageSize; ++i) {
+        const std::string record = Record(file, i);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+        const uint8_t* row25 = bytes + kImageRow25;
+        if (row25[8] == 0 && row25[0] == 0) continue;  // a subpage never received
+        const uint16_t subcode =
+            static_cast<uint16_t>((row25[2] & 0x0F) | (row25[3] & 7) << 4 | (row25[4] & 0x0F) << 7 |
+                                  (row25[5] & 3) << 11);
+        EXPECT_TRUE(reference.IsWholeTransmission(page, subcode, bytes + 40))
+            << path << " record " << i;
+        ++checked;
+      }
+    }
+    EXPECT_GE(checked, static_cast<int>(expected.size()));
   }
-  EXPECT_GE(checked, static_cast<int>(expected.size()));
 }
 
 TEST(FastCollectionTest, SetupDialogSwitchesTheCollectionAndSavesLineThirtyOne) {

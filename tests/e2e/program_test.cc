@@ -35,12 +35,14 @@ TEST(ProgramTest, FirstStartWalksThroughSetupThenShowsPage100) {
   // The defaults were written at start; take them away to see the save.
   ASSERT_TRUE(fs::remove(run.home() / "setup.vtx"));
   run.Key("Esc");
-  // Leaving it, the setup is saved: 30 lines in CR LF.
+  // Leaving it, the setup is saved: 31 lines in CR LF, the last one
+  // switching fast collection on for a new user.
   ASSERT_TRUE(run.WaitUntil([&] { return fs::exists(run.home() / "setup.vtx"); }, 5));
   const std::string setup = ReadWholeFile(run.home() / "setup.vtx");
-  EXPECT_EQ(CountLines(setup), 30) << setup;
-  EXPECT_EQ(std::count(setup.begin(), setup.end(), '\r'), 30);
+  EXPECT_EQ(CountLines(setup), 31) << setup;
+  EXPECT_EQ(std::count(setup.begin(), setup.end(), '\r'), 31);
   EXPECT_EQ(setup.substr(0, 5), "C:\\\r\n");
+  EXPECT_EQ(setup.substr(setup.size() - 3), "J\r\n");
   // The setup dialog waits for the user now; Esc leaves it for page 100.
   EXPECT_TRUE(run.Shows("Save settings"));
   run.Key("Esc");

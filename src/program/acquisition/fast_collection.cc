@@ -375,7 +375,7 @@ void ReadHeldPage(Program& p, int c) {
   FastMemory& m = f.memories[c];
   const std::array<uint8_t, 10> control = m.control;
   DecoderReadPage(p, static_cast<uint8_t>(c));
-  const PageImage& image = p.acquisition.WorkImages[0];
+  PageImage& image = p.acquisition.WorkImages[0];
   // The control row still as it was, seen-marks included: no capture has
   // ended in this page memory while it was read.
   const bool whole = p.hardware.PageMemoryReadStatus[c] == 0 &&
@@ -398,6 +398,9 @@ void ReadHeldPage(Program& p, int c) {
   if (DecodeControlRow(p, control, capture)) {
     FastPage& page = f.pages[capture.page];
     LearnKind(p, capture.page, capture.subpage != 0);
+    // The search marker names the page, as after a request for it alone.
+    const std::string marker = "M" + std::to_string(c % 10) + " " + PageText(capture.page);
+    std::copy(marker.begin(), marker.end(), image.begin() + 1);
     if (capture.subpage == 0)
       page.subpages.clear();
     else
