@@ -172,6 +172,13 @@ bool HeadlessSession::WaitFor(const std::string& text, double limit_seconds) {
   }
 }
 
+void HeadlessSession::Settle(double grace_seconds, double limit_seconds) {
+  uint64_t deadline = machine_->NowMicros() + static_cast<uint64_t>(limit_seconds * 1e6);
+  while (!finished_ && machine_->KeysBuffered() > 0 && machine_->NowMicros() < deadline)
+    RunUntil(std::min(deadline, machine_->NowMicros() + kStepMicros));
+  RunUntil(std::min(deadline, machine_->NowMicros() + static_cast<uint64_t>(grace_seconds * 1e6)));
+}
+
 bool HeadlessSession::PushKey(uint16_t key_word) {
   while (!machine_->PushKeyWord(key_word)) {
     if (finished_) return false;

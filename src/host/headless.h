@@ -58,6 +58,10 @@ class HeadlessSession {
   // Presses the named key (see KeyWordForName); false for an unknown name.
   bool Key(const std::string& name);
   bool PushKey(uint16_t key_word);
+  // Runs until the program has read the keys still in the buffer and had
+  // `grace_seconds` more to act on them, or has ended; at most
+  // `limit_seconds` in all.
+  void Settle(double grace_seconds = 1, double limit_seconds = 60);
 
   // The visible text screen as UTF-8, one line per row, each ending in a
   // newline, trailing blanks removed.

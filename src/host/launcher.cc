@@ -12,6 +12,7 @@
 #include "broadcast/signal_source.h"
 #include "host/headless.h"
 #include "host/launcher_home.h"
+#include "host/launcher_paths.h"
 #include "host/launcher_terminal.h"
 #include "host/png_screenshot.h"
 #include "host/png_script.h"
@@ -293,6 +294,11 @@ int RunLauncher(const std::vector<std::string>& args, const ProgramFunction& pro
       return kUsageError;
     }
   } else if (!CheckSignal(options.source, error)) {
+    err << "miralux: " << error << "\n";
+    return kUsageError;
+  }
+  if ((!options.script.empty() && !CheckScriptFile(options.script, error)) ||
+      (!options.png.empty() && !CheckOutputFile("--png", options.png, error))) {
     err << "miralux: " << error << "\n";
     return kUsageError;
   }

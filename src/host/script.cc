@@ -24,7 +24,12 @@ bool ParseSeconds(const std::string& text, double* seconds) {
 
 std::string CheckSeconds(const std::string& text) {
   double s;
-  return ParseSeconds(text, &s) ? "" : "not a number of seconds: " + text;
+  if (!ParseSeconds(text, &s)) return "not a number of seconds: " + text;
+  // Virtual time runs on a microsecond count; a longer wait cannot end.
+  if (!(s <= kScriptMaxSeconds))
+    return "too long a wait: " + text + " (at most " + std::to_string(kScriptMaxSeconds) +
+           " seconds)";
+  return "";
 }
 
 }  // namespace
@@ -167,7 +172,11 @@ int ScriptRunner::Run(HeadlessSession& session, const std::vector<ScriptLine>& l
     int status = commands_.at(line.command).action(context, line);
     if (status >= 0) return status;
   }
-  return session.finished() ? session.exit_code() : 0;
+  // Keys typed by the last lines still take effect before the run ends.
+  session.Settle();
+  if (session.finished()) return session.exit_code();
+  err << name << ": the script ended while the program was still running\n";
+  return kScriptEndedWhileRunning;
 }
 
 int ScriptRunner::RunFile(HeadlessSession& session, const std::string& path, std::ostream& out,

@@ -9,9 +9,11 @@
 //
 // Further commands (a PNG picture, a signal source) register by name. A
 // script is checked as a whole before it runs: an unknown command or bad
-// arguments give status 2 with the line number. At the end of the script the
-// run stops with status 0, or with the program's own exit code when the
-// program ended by itself.
+// arguments give status 2 with the line number. Every line runs, also after
+// the program has ended. At the end of the script the program gets a moment
+// to act on the keys typed last; the run then ends with the program's own
+// exit code when it has ended (0 after quitting), or with status 4 when the
+// program was still running and is stopped.
 #pragma once
 
 #include <functional>
@@ -26,6 +28,9 @@ namespace host {
 
 inline constexpr int kScriptSyntaxError = 2;
 inline constexpr int kScriptTimeout = 3;
+inline constexpr int kScriptEndedWhileRunning = 4;
+// The longest wait, in seconds (ten days of machine time).
+inline constexpr int kScriptMaxSeconds = 864000;
 
 struct ScriptLine {
   int number = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "pc/dos_leftovers.h"
 #include "pc/printer.h"
 
 namespace pc {
@@ -355,10 +356,13 @@ uint16_t Dos::CreateReplacement(const std::string& path, DosHandle* handle) {
   struct stat st;
   bool had = r.exists && StatOf(target, &st);
   if (had && IsReadOnly(st)) return kDosAccessDenied;
+  // Once a run, a folder written to loses what a killed run left there.
+  if (swept_folders_.insert(folder).second) RemoveLeftoverTemporaries(folder);
   // A leading dot keeps the temporary out of the machine's sight.
   std::string tmpl = (folder / ("." + r.last + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return ErrnoToDos(errno, kDosPathNotFound);
+  HoldReplacementTemporary(fd);
   if (had) {
     ::fchmod(fd, st.st_mode & 07777);
   } else {
@@ -596,6 +600,7 @@ uint16_t Dos::RemoveDirectory(const std::string& path) {
   if (target.size() <= current_.size() &&
       std::equal(target.begin(), target.end(), current_.begin()))
     return kDosRemoveCurrentDirectory;
+  RemoveLeftoverTemporaries(FolderPath(target));
   if (::rmdir(FolderPath(target).c_str()) != 0) return ErrnoToDos(errno, kDosPathNotFound);
   return kDosOk;
 }

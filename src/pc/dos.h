@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,8 @@ class Dos {
   // Folders below home, as host names, from the root down.
   std::vector<std::string> current_;
   std::vector<std::unique_ptr<OpenFile>> files_;  // index = handle
+  // Folders already cleared of leftover temporaries in this run.
+  std::set<std::filesystem::path> swept_folders_;
 };
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -384,6 +385,41 @@ TEST_F(DosTest, ReplacementAppearsWholeOnClose) {
   dos_.reset();
   EXPECT_FALSE(fs::exists(home_ / "SETUP.VTX"));
   EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 1);
+}
+
+TEST_F(DosTest, TemporariesLeftByAKilledRunGoWhenTheirFolderIsWrittenOrRemoved) {
+  // What a run killed between write and rename leaves behind.
+  const fs::path tele1 = home_ / "TELE1", tele2 = home_ / "TELE2";
+  HostWrite(tele1 / ".MIRA50.vtx.a1B2c3", "half");
+  HostWrite(tele1 / "MIRA00.vtx", "page");
+  HostWrite(tele2 / ".MIRA07.vtx.Zz9Yy8", "half");
+  // Another machine on the same folder, in the middle of a replacement.
+  Dos other(home_, {}, nullptr);
+  DosHandle busy;
+  ASSERT_EQ(other.CreateReplacement("TELE1\\MIRA99.VTX", &busy), kDosOk);
+
+  DosHandle h;
+  ASSERT_EQ(dos_->CreateReplacement("TELE1\\MIRA51.VTX", &h), kDosOk);
+  ASSERT_EQ(dos_->Close(h), kDosOk);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tele1)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[0].rfind(".MIRA99.VTX.", 0), 0u) << "a temporary being written stays";
+  EXPECT_EQ(left[1], "MIRA00.vtx");
+  EXPECT_EQ(left[2], "MIRA51.VTX");
+  ASSERT_EQ(other.Close(busy), kDosOk);
+  EXPECT_TRUE(fs::exists(tele1 / "MIRA99.VTX"));
+
+  // A folder that holds only a leftover can be removed.
+  EXPECT_EQ(dos_->RemoveDirectory("TELE2"), kDosOk);
+  EXPECT_FALSE(fs::exists(tele2));
+  // Names that only look similar are other files, and keep the folder.
+  HostWrite(tele2 / ".hidden", "x");
+  HostWrite(tele2 / ".MIRA07.vtx.bad-1", "x");
+  EXPECT_NE(dos_->RemoveDirectory("TELE2"), kDosOk);
+  EXPECT_TRUE(fs::exists(tele2 / ".hidden"));
+  EXPECT_TRUE(fs::exists(tele2 / ".MIRA07.vtx.bad-1"));
 }
 
 TEST_F(DosTest, ResourceFilesFallBackToTheResourceFolders) {

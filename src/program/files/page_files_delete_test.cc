@@ -57,9 +57,11 @@ TEST_F(PageFilesDeleteTest, EmptiedFoldersGoAndScanningStops) {
     record.idle = false;
     record.scanEnabled = true;
   }
+  // A save cut off by a kill between writing and renaming.
+  WriteHostFile("TT/TELE3/.ARD13.vtx.Ab12Cd", "half a page");
   PageFilesDelete(p(), "*");
   EXPECT_FALSE(HostExists("TT/TELE1"));
-  EXPECT_FALSE(HostExists("TT/TELE3"));
+  EXPECT_FALSE(HostExists("TT/TELE3")) << "a leftover temporary does not keep the folder";
   EXPECT_TRUE(HostExists("TT/TELE8/notes.txt")) << "a folder with other files stays";
   for (const auto& record : p().acquisition.records) {
     EXPECT_TRUE(record.idle);

@@ -1,5 +1,6 @@
 #include "program/setup/setup_file.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "program/files/text_lines.h"
@@ -14,6 +15,10 @@ constexpr size_t kMaxLineLength = 255;
 constexpr uint16_t kLowestMaxSubpages = 12;
 // The page memory records hold 60 received flags.
 constexpr uint16_t kHighestMaxSubpages = 60;
+// The range the hardware dialog offers: 0 would mean 65536 passes, and a
+// large count slows every bus transfer to a crawl.
+constexpr uint16_t kLowestBitDelay = 1;
+constexpr uint16_t kHighestBitDelay = 99;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -80,7 +85,7 @@ void ApplySetupLines(const std::vector<std::string>& lines, Settings& s) {
   s.BttRefreshSeconds = static_cast<uint32_t>(in.Number()) * 60u;
   s.BttPageMemory = in.Word();
   s.ScanStep = in.Word();
-  s.BitDelayCount = in.Word();
+  s.BitDelayCount = std::clamp(in.Word(), kLowestBitDelay, kHighestBitDelay);
   s.SignalAlarmSeconds = in.Word();
   s.Register1Bit6Off = in.Flag();
   s.AcquireInPageMemory0 = in.Flag();

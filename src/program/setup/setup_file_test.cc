@@ -166,6 +166,15 @@ TEST(SetupFileTest, MaxSubpagesIsKeptBetweenTwelveAndSixty) {
   for (const auto& c : cases) EXPECT_EQ(LoadWithLine(12, c.line).MaxSubpages, c.value) << c.line;
 }
 
+TEST(SetupFileTest, BitDelayIsKeptToTheDialogsRange) {
+  struct Case {
+    const char* line;
+    uint16_t value;
+  } cases[] = {{"0", 1},   {"1", 1},      {"15", 15}, {"99", 99},
+               {"100", 99}, {"65535", 99}, {"-1", 99}, {"65536", 1}};
+  for (const auto& c : cases) EXPECT_EQ(LoadWithLine(8, c.line).BitDelayCount, c.value) << c.line;
+}
+
 TEST(SetupFileTest, InterfaceKeywordMustMatchExactly) {
   struct Case {
     const char* keyword;
