@@ -41,6 +41,7 @@ std::u32string DecodeUtf8(const std::string& text) {
 }
 
 constexpr uint64_t kStepMicros = 20'000;
+constexpr uint64_t kTypingStepMicros = 1'000;
 
 }  // namespace
 
@@ -83,7 +84,11 @@ class HeadlessSession::Baton : public pc::Host {
  public:
   explicit Baton(HeadlessSession& session) : session_(session) {}
   void Service(pc::Machine&) override { session_.ServicePoint(); }
-  uint64_t ServiceIntervalMicros() const override { return kStepMicros; }
+  // While keys wait for room in the buffer, the caller looks in often, so a
+  // long text goes in at the pace the program reads it.
+  uint64_t ServiceIntervalMicros() const override {
+    return session_.typing_ ? kTypingStepMicros : kStepMicros;
+  }
 
  private:
   HeadlessSession& session_;
@@ -182,7 +187,9 @@ void HeadlessSession::Settle(double grace_seconds, double limit_seconds) {
 bool HeadlessSession::PushKey(uint16_t key_word) {
   while (!machine_->PushKeyWord(key_word)) {
     if (finished_) return false;
-    RunUntil(machine_->NowMicros() + kStepMicros);
+    typing_ = true;
+    RunUntil(machine_->NowMicros() + kTypingStepMicros);
+    typing_ = false;
   }
   return true;
 }

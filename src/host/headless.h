@@ -100,6 +100,9 @@ class HeadlessSession {
   int exit_code_ = 0;
   std::string crash_message_;
   uint64_t target_micros_ = 0;
+  // Keys are waiting for room in the buffer (read by the baton on the
+  // program's thread, which runs only while this thread waits).
+  bool typing_ = false;
   std::thread thread_;
 };
 

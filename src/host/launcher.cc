@@ -11,6 +11,7 @@
 #include "broadcast/hamming.h"
 #include "broadcast/signal_source.h"
 #include "host/headless.h"
+#include "host/launcher_exit.h"
 #include "host/launcher_home.h"
 #include "host/launcher_paths.h"
 #include "host/launcher_terminal.h"
@@ -90,6 +91,7 @@ int RunHeadless(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
                           WithRunSignal(options.board, std::move(signal), slot, program));
   session.SetCharacterMap(LoadedFontCharacterMap());
   int status = runner.RunFile(session, options.script, out, err);
+  err << ExitExplanation(status, session.machine().heap(), options.free_memory);
   if (!options.png.empty()) {
     std::string error;
     if (!WritePng(session.machine(), options.png, &error)) err << "miralux: " << error << "\n";
@@ -126,6 +128,7 @@ int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
     if (sleeper) sleeper->SetIdleWatch(nullptr);
   }
   front->Restore();
+  err << ExitExplanation(status, machine.heap(), options.free_memory);
   if (!options.png.empty() && !WritePng(machine, options.png, &error))
     err << "miralux: " << error << "\n";
   machine.SetHost(nullptr);

@@ -48,7 +48,8 @@ std::string LaunchUsage() {
          "  --lang de|en         language of the program's texts (default: from the\n"
          "                       locale, German for de_*, otherwise English)\n"
          "  --printer TARGET     where LPT1 prints: a file, or '|COMMAND' to pipe each\n"
-         "                       job to a command (default: lpt1.prn in the home folder)\n"
+         "                       job to a command, whose messages go to lpt1.log in the\n"
+         "                       home folder (default: lpt1.prn in the home folder)\n"
          "  --free-memory BYTES  conventional memory left for the program (default 430080)\n"
          "Running:\n"
          "  --headless --script FILE\n"
@@ -63,8 +64,9 @@ std::string LaunchUsage() {
          "                       N seconds of wall time)\n"
          "  --help, --version\n"
          "\n"
-         "Exit status: the program's own (0 after quitting), 2 for a bad command line,\n"
-         "3 when a script's wait-for timed out.\n";
+         "Exit status: the program's own (0 after quitting, 1 for a missing file or too\n"
+         "little memory), 2 for a bad command line or script, 3 when a script's wait-for\n"
+         "timed out, 4 when a script ended while the program was still running.\n";
 }
 
 bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& options,

@@ -66,6 +66,11 @@ TEST(ScriptRunnerTest, BadScriptsStopBeforeRunningWithTheLineNumber) {
       {"wait 1\n# fine\n\nfrobnicate 3\n", "test.script:4: unknown command: frobnicate"},
       {"wait soon\n", "test.script:1: not a number of seconds: soon"},
       {"wait -1\n", "test.script:1: not a number of seconds: -1"},
+      {"wait inf\n", "test.script:1: too long a wait: inf (at most 864000 seconds)"},
+      {"wait 1e30\n", "test.script:1: too long a wait: 1e30 (at most 864000 seconds)"},
+      {"wait nan\n", "test.script:1: not a number of seconds: nan"},
+      {"wait-for \"x\" 864001\n",
+       "test.script:1: too long a wait: 864001 (at most 864000 seconds)"},
       {"wait\n", "test.script:1: wrong number of arguments for wait"},
       {"wait-for \"a\" 1 2\n", "test.script:1: wrong number of arguments for wait-for"},
       {"key Enter Retrun\n", "test.script:1: unknown key name: Retrun"},
@@ -87,8 +92,8 @@ TEST(ScriptRunnerTest, DrivesTheProgramAndPrintsTheScreen) {
       "type \"  quoted  \"\n"
       "wait 0.1\n"
       "screen\n");
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, kScriptEndedWhileRunning);
+  EXPECT_EQ(o.err, "test.script: the script ended while the program was still running\n");
   std::istringstream screen(o.out);
   std::vector<std::string> rows;
   for (std::string row; std::getline(screen, row);) rows.push_back(row);
@@ -104,7 +109,11 @@ TEST(ScriptRunnerTest, ExitStatuses) {
     int status;
   };
   const Case cases[] = {
-      {"wait 1\n", 0},  // the script ends, the run stops
+      // The script ends with the program still running: it is stopped.
+      {"wait 1\n", kScriptEndedWhileRunning},
+      // Keys of the last lines still reach the program.
+      {"wait 0.1\nkey Esc\n", 0},
+      {"wait 0.1\ntype \"abc\x03\"\n", 1},
       {"wait-for \"never shown\" 0.5\nwait 1\n", kScriptTimeout},
       {"key Esc\nwait 0.1\n", 0},                // the program's own code 0
       {"type \"\x03\"\nwait 0.1\nscreen\n", 1},  // Ctrl+C: the program ends with 1
@@ -118,7 +127,7 @@ TEST(ScriptRunnerTest, ScreenToAFile) {
   std::string path = ::testing::TempDir() + "script_screen.txt";
   std::remove(path.c_str());
   Outcome o = RunScript("wait 0.1\nscreen \"" + path + "\"\n");
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, kScriptEndedWhileRunning);
   EXPECT_EQ(o.out, "");
   std::ifstream in(path);
   std::string first;
@@ -145,6 +154,27 @@ TEST(ScriptRunnerTest, RegisteredCommandsJoinTheLanguage) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a@0", "stop@5"}));
   Outcome bad = RunScript("mark \"\"\n", StandInProgram, runner);
   EXPECT_EQ(bad.err, "test.script:1: empty mark");
+}
+
+TEST(ScriptRunnerTest, ALongTypeLineGoesInWholeAtThePaceTheProgramReads) {
+  // A program that counts the keys it reads until Esc.
+  long counted = 0;
+  auto counter = [&counted](pc::Machine& machine) {
+    while ((machine.ReadKeyWord() & 0xFF) != 0x1B) ++counted;
+    return 0;
+  };
+  constexpr long kLength = 200000;
+  HeadlessSession session(Config(), counter);
+  std::istringstream in("type " + std::string(kLength, 'a') + "\nkey Esc\n");
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(ScriptRunner().Parse(in, "long.script", &lines, &error)) << error;
+  std::ostringstream out, err;
+  EXPECT_EQ(ScriptRunner().Run(session, lines, "long.script", out, err), 0) << err.str();
+  EXPECT_EQ(counted, kLength);
+  // Machine time grows with the keys and no faster: a buffer of 15 keys
+  // goes in every couple of milliseconds, not every frame of 20.
+  EXPECT_LT(session.Seconds(), kLength / 15 * 0.002 + 2);
 }
 
 }  // namespace

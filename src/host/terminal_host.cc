@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "host/terminal_keys.h"
+#include "host/terminal_mouse.h"
 
 namespace host {
 namespace {
@@ -131,10 +132,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string* error) {
     if (error) *error = TerminalUnavailableMessage();
     return nullptr;
   }
+  // The user's locale says whether the terminal takes UTF-8; where it does
+  // not, the screen is drawn in ASCII and the terminal's line-drawing set.
   std::setlocale(LC_ALL, "");
-  // Sextants and umlauts need UTF-8 output; fall back to the C library's
-  // UTF-8 locale when the user's is not.
-  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
   const std::string type = TerminalTypeFor(term, colorterm ? colorterm : "", &TerminalTypeExists);
@@ -162,12 +162,23 @@ std::unique_ptr<TerminalHost> TerminalHost::OpenOn(std::FILE* in, std::FILE* out
   nodelay(stdscr, TRUE);
   set_escdelay(25);
   host->screen_ = std::make_unique<TerminalScreen>();
+  host->screen_->set_repertoire(TerminalScreen::RepertoireFor(type, LocaleIsUtf8()));
+  // Clicks become keys (see terminal_mouse.h).
+  mousemask(BUTTON1_PRESSED, nullptr);
+  mouseinterval(0);
+  if (COLS < TerminalScreen::kWidth || LINES < TerminalScreen::kHeight) {
+    // Most terminal emulators resize their window on this request; the
+    // others ignore it and the screen asks the user instead.
+    std::fprintf(out, "\x1b[8;%d;%dt", TerminalScreen::kHeight, TerminalScreen::kWidth);
+    std::fflush(out);
+  }
   if (handle_signals) {
     g_restore = EmergencyRestore{};
     g_restore.fd = fd;
     g_restore.modes = modes;
     g_restore.have_modes = have_modes;
     AppendCapability("sgr0");
+    AppendCapability("clear");
     AppendCapability("cnorm");
     AppendCapability("rmkx");
     AppendCapability("rmcup");
@@ -187,6 +198,11 @@ void TerminalHost::Restore() {
   if (restored_ || curses_ == nullptr) return;
   restored_ = true;
   set_term(curses_);
+  // Terminals without an alternate screen would keep the last picture.
+  attrset(A_NORMAL);
+  bkgdset(' ');
+  clear();
+  refresh();
   curs_set(1);
   endwin();
   if (signals_) {
@@ -203,6 +219,14 @@ void TerminalHost::ReadKeys(pc::Machine& machine) {
       if (key == KEY_RESIZE) {
         force_redraw_ = true;
         screen_->Invalidate();
+        continue;
+      }
+      if (key == KEY_MOUSE) {
+        MEVENT event;
+        if (getmouse(&event) == OK && (event.bstate & BUTTON1_PRESSED)) {
+          for (uint16_t click_key : KeysForClick(CaptureScreen(machine), event.x, event.y))
+            pending_keys_.push_back(click_key);
+        }
         continue;
       }
       word = KeyWordForFunctionKey(static_cast<int>(key));

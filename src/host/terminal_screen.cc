@@ -13,9 +13,25 @@ ColorMode TerminalScreen::StartColors() {
 
 TerminalScreen::TerminalScreen() : TerminalScreen(StartColors()) {}
 
+namespace {
+
+bool LibcHasSextants() { return wcwidth(static_cast<wchar_t>(0x1FB00)) == 1; }
+
+}  // namespace
+
+TerminalRepertoire TerminalScreen::RepertoireFor(const std::string& term, bool utf8_locale) {
+  return host::RepertoireFor(term, utf8_locale, LibcHasSextants());
+}
+
+void TerminalScreen::set_repertoire(TerminalRepertoire repertoire) {
+  repertoire_ = repertoire;
+  Invalidate();
+}
+
 TerminalScreen::TerminalScreen(ColorMode mode)
     : mode_(mode),
-      sextants_printable_(wcwidth(static_cast<wchar_t>(0x1FB00)) == 1),
+      repertoire_(LibcHasSextants() ? TerminalRepertoire::kSextants
+                                    : TerminalRepertoire::kQuadrants),
       shown_(kWidth * kHeight) {
   leaveok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
@@ -72,13 +88,16 @@ TerminalScreen::Cell TerminalScreen::Wanted(const ScreenFrame& frame, const Glyp
   const int bg = frame.blink_enabled ? (attr >> 4) & 0x07 : attr >> 4;
   Cell cell;
   cell.character = wide ? WideCellCharacters(glyphs, code)[column % 2] : glyphs.character[code];
-  if (!sextants_printable_) cell.character = QuadrantFallback(cell.character);
+  const TerminalGlyph shown = GlyphFor(repertoire_, cell.character);
+  cell.character = shown.character;
+  cell.line_drawing = shown.line_drawing;
   cell.colors = TranslateColors(mode_, frame.palette, fg, bg);
   const bool blinked_off = frame.blink_enabled && (attr & 0x80) && !blink_visible;
   const bool invisible = frame.palette[fg] == frame.palette[bg];
   if (blinked_off || invisible) {
     // Only the background shows; a neutral foreground saves colour pairs.
     cell.character = U' ';
+    cell.line_drawing = false;
     cell.colors = TranslateColors(mode_, frame.palette, bg == 7 ? 0 : 7, bg);
   }
   return cell;
@@ -107,7 +126,14 @@ void TerminalScreen::Put(int column, int row, const Cell& cell) {
   attr_t attrs = A_NORMAL;
   if (cell.colors.bold) attrs |= A_BOLD;
   if (cell.colors.reverse) attrs |= A_REVERSE;
-  const wchar_t text[2] = {static_cast<wchar_t>(cell.character), L'\0'};
+  wchar_t text[CCHARW_MAX + 1] = {static_cast<wchar_t>(cell.character), L'\0'};
+  if (cell.line_drawing) {
+    // The terminal's own line-drawing character, or the ASCII stand-in
+    // curses keeps for one the terminal lacks.
+    const chtype line = NCURSES_ACS(static_cast<unsigned char>(cell.character));
+    text[0] = static_cast<wchar_t>(line & A_CHARTEXT);
+    if (line & A_ALTCHARSET) attrs |= A_ALTCHARSET;
+  }
   cchar_t cc;
   setcchar(&cc, text, attrs, 0, &pair);
   // The bottom right cell cannot move the cursor on; curses still draws it.

@@ -12,6 +12,7 @@
 #include "host/glyphs.h"
 #include "host/screen_frame.h"
 #include "host/terminal_colors.h"
+#include "host/terminal_fallback.h"
 
 namespace host {
 
@@ -24,6 +25,11 @@ class TerminalScreen {
   // terminal has (started by StartColors), or in `mode` where given.
   TerminalScreen();
   explicit TerminalScreen(ColorMode mode);
+  // The characters the terminal can draw (by default: sextants when the C
+  // library knows them, else quadrants).
+  void set_repertoire(TerminalRepertoire repertoire);
+  // The same choice as the default, from the terminal type and locale.
+  static TerminalRepertoire RepertoireFor(const std::string& term, bool utf8_locale);
 
   // Starts curses colours where the terminal has them; the mode they allow.
   static ColorMode StartColors();
@@ -46,7 +52,8 @@ class TerminalScreen {
 
  private:
   struct Cell {
-    char32_t character = 0;  // 0: unknown, forces a redraw
+    char32_t character = 0;     // 0: unknown, forces a redraw
+    bool line_drawing = false;  // a letter of the terminal's line-drawing set
     TerminalColors colors;
     bool operator==(const Cell&) const = default;
   };
@@ -58,7 +65,7 @@ class TerminalScreen {
   void ShowTooSmall();
 
   ColorMode mode_;
-  bool sextants_printable_;
+  TerminalRepertoire repertoire_;
   std::vector<Cell> shown_;
   std::unordered_map<uint64_t, int> pairs_;
   int next_pair_ = 1;

@@ -12,7 +12,10 @@ Heap::~Heap() {
 
 bool Heap::Allocate(uint32_t bytes, void** block) {
   *block = nullptr;
-  if (bytes > FreeBytes()) return false;
+  if (bytes > FreeBytes()) {
+    ++refused_;
+    return false;
+  }
   // A zero-byte request still gets a distinct block, as a real heap would.
   void* p = std::calloc(bytes ? bytes : 1, 1);
   if (!p) return false;

@@ -32,10 +32,14 @@ class Heap {
   void SetBudget(uint32_t budget_bytes) { budget_ = budget_bytes; }
   uint32_t used_bytes() const { return used_; }
   size_t live_blocks() const { return blocks_.size(); }
+  // Requests turned down for want of memory, so the host can tell why a
+  // run ended.
+  uint32_t refused_requests() const { return refused_; }
 
  private:
   uint32_t budget_;
   uint32_t used_ = 0;
+  uint32_t refused_ = 0;
   std::unordered_map<void*, uint32_t> blocks_;
 };
 

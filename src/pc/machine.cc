@@ -83,7 +83,8 @@ Machine::Machine(MachineConfig config)
       memory_(kMemoryBytes, 0),
       dos_(config_.home, config_.resource_dirs, &printer_),
       heap_(config_.free_memory),
-      printer_(DefaultPrinterTarget(config_)) {
+      printer_(DefaultPrinterTarget(config_),
+               config_.home.empty() ? "" : (config_.home / "lpt1.log").string()) {
   vga_.Attach(ports_);
   ports_.Claim(Printer::kBase, Printer::kBase + 2, &printer_);
 

@@ -498,3 +498,40 @@ TEST(MachineWallTimeTest, IdlePollingSleepsAndDelaysTakeTheirTime) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST(MachinePrinterTest, AFailingPrintCommandWritesToItsLogAndFailsTheJob) {
+  fs::path home = fs::path(::testing::TempDir()) / "print_command_log";
+  fs::remove_all(home);
+  fs::create_directories(home);
+  struct Case {
+    const char* command;
+    bool ok;
+    const char* logged;
+  } cases[] = {
+      {"|cat >/dev/null; echo printed", true, "printed\n"},
+      {"|cat >/dev/null; echo 'lpr: no such printer' >&2; exit 3", false, "lpr: no such printer\n"},
+      // Gone before the job comes: the write fails, the program lives on.
+      {"|exec 0<&-; exit 0", false, ""},
+      {"|no-such-print-command-here", false, "not found"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(home / "lpt1.log");
+    MachineConfig config = ConfigAt(0);
+    config.home = home;
+    config.printer = c.command;
+    Machine m(config);
+    std::string job(100000, 'x');  // more than a pipe holds
+    m.printer().Write(job.data(), job.size());
+    EXPECT_EQ(m.printer().Flush(), c.ok) << c.command;
+    std::ifstream in(home / "lpt1.log");
+    std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.command << ": " << log;
+  }
+  fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace pc

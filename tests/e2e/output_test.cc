@@ -136,5 +136,53 @@ TEST(OutputTest, TextExportAppendsAndReportsUnwritableNames) {
   EXPECT_EQ(ReadWholeFile(out), twice);
 }
 
+TEST(OutputTest, EachOutputSaysWhereItWent) {
+  RunOptions o;
+  o.printer = "spool.prn";
+  ProgramRun run(o);
+  ASSERT_TRUE(run.WaitFor("Willkommen bei MIRA", 20)) << run.Screen();
+  run.Type("P");
+  run.Type("Y", 1);
+  ASSERT_FALSE(ReadWholeFile(run.home() / "spool.prn").empty());
+  EXPECT_TRUE(run.Shows("Printed into the spool file")) << run.Screen();
+  EXPECT_TRUE(run.Shows("spool.prn")) << run.Screen();
+  // The notice goes by itself, and takes no key.
+  EXPECT_TRUE(run.WaitForGone("Printed into the spool file", 5)) << run.Screen();
+
+  run.Type("E");
+  run.Type("OUT.TXT");
+  run.Key("Enter");
+  ASSERT_TRUE(fs::exists(run.home() / "OUT.TXT")) << run.Screen();
+  EXPECT_TRUE(run.Shows("Exported to text file (code page 437)")) << run.Screen();
+  EXPECT_TRUE(run.Shows("C:\\OUT.TXT")) << run.Screen();
+  // A key closes it at once and does what it always does.
+  run.Type("E");
+  EXPECT_FALSE(run.Shows("Exported to text file")) << run.Screen();
+  EXPECT_TRUE(run.Shows("Export to file")) << run.Screen();
+}
+
+TEST(OutputTest, AFailingPrintCommandIsAPrinterNotReadyAndWritesOnlyToItsLog) {
+  RunOptions o;
+  o.printer = "|cat >/dev/null; echo 'lpr: printer on fire' >&2; exit 1";
+  ProgramRun run(o);
+  ASSERT_TRUE(run.WaitFor("Willkommen bei MIRA", 20)) << run.Screen();
+  run.Type("P");
+  run.Type("Y", 1);
+  EXPECT_TRUE(run.Shows("Printer not ready")) << run.Screen();
+  EXPECT_FALSE(run.Shows("Handed to the print command")) << run.Screen();
+  EXPECT_NE(ReadWholeFile(run.home() / "lpt1.log").find("lpr: printer on fire"), std::string::npos);
+  run.Key("Enter");
+  EXPECT_TRUE(run.Shows("Main menu"));
+
+  RunOptions working;
+  working.printer = "|cat >/dev/null";
+  ProgramRun ok(working);
+  ASSERT_TRUE(ok.WaitFor("Willkommen bei MIRA", 20)) << ok.Screen();
+  ok.Type("P");
+  ok.Type("Y", 1);
+  EXPECT_TRUE(ok.Shows("Handed to the print command")) << ok.Screen();
+  EXPECT_TRUE(ok.Shows("cat >/dev/null")) << ok.Screen();
+}
+
 }  // namespace
 }  // namespace miralux::e2e

@@ -34,7 +34,8 @@ struct RunOptions {
   // run; `setup` may change the settings it holds.
   bool setup_file = true;
   std::function<void(Settings&)> setup;
-  // Spool file of LPT1, relative to the home folder; empty: lpt1.prn there.
+  // Spool file of LPT1, relative to the home folder, or "|COMMAND"; empty:
+  // lpt1.prn there.
   std::string printer;
   // Start a recording again at its end.
   bool loop = false;
@@ -166,7 +167,10 @@ class ProgramRun {
     if (options_.wall_time) config.time_mode = pc::TimeMode::kWall;
     config.home = home_;
     config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, options_.language);
-    if (!options_.printer.empty()) config.printer = (home_ / options_.printer).string();
+    // A print command ("|COMMAND") as it stands, a spool file in the home folder.
+    if (!options_.printer.empty())
+      config.printer =
+          options_.printer[0] == '|' ? options_.printer : (home_ / options_.printer).string();
     board::BoardPlacement placement;
     std::string error;
     if (!board::ParseBoardPlacement(options_.board, placement, error))

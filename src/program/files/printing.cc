@@ -7,6 +7,7 @@
 #include "program/display/code_page_437.h"
 #include "program/display/national_sets.h"
 #include "program/driver/main_menu.h"
+#include "program/files/output_notice.h"
 #include "program/files/page_file.h"
 #include "program/files/station_table.h"
 #include "program/files/text_export.h"
@@ -181,23 +182,33 @@ void PageAsText(Program& p, uint16_t n, uint16_t k) {
   }
 }
 
-void PrintSubpages(Program& p, uint16_t first, uint16_t last) {
+namespace {
+
+// PrintSubpages without the closing notice; true when a job was printed.
+bool PrintJob(Program& p, uint16_t first, uint16_t last) {
   if (DecoderOnLpt1(p)) {
     MessageBox(p, 46, 12, 15, 1, 2, 11, MessageText(p, 11), MessageText(p, 12));
-    return;
+    return false;
   }
   if (!PrinterReady(p)) {
     ShowError(p, 46, 12, 7);
-    return;
+    return false;
   }
   if (first < 1) first = 1;
-  if (first > last) return;
+  if (first > last) return false;
   const bool sent = SendSubpages(p, first, last);
   // The job leaves the PC now, also when it could not be finished.
-  p.machine.printer().Flush();
+  const bool done = p.machine.printer().Flush() && sent;
   // A spool that cannot be written or a print command that fails: the
   // printer is as good as not ready.
-  if (!sent) ShowError(p, 46, 12, 7);
+  if (!done) ShowError(p, 46, 12, 7);
+  return done;
+}
+
+}  // namespace
+
+void PrintSubpages(Program& p, uint16_t first, uint16_t last) {
+  if (PrintJob(p, first, last)) ShowPrintNotice(p);
 }
 
 void OutputPageFiles(Program& p, const std::string& station) {
@@ -249,7 +260,7 @@ void OutputPageFiles(Program& p, const std::string& station) {
   WriteFrameText(p, progress, 1, WindowText(p, 5));
   WriteCenteredInWindow(p, progress, 1, exporting ? MenuText(p, 318) : MenuText(p, 319));
 
-  bool stop = false;
+  bool stop = false, failed = false, wrote = false;
   for (uint16_t v = PageValue(first); v <= PageValue(last) && !stop; ++v) {
     if (!WantedIn(list, v)) continue;
     uint16_t count = 0;
@@ -258,15 +269,22 @@ void OutputPageFiles(Program& p, const std::string& station) {
       WriteCenteredInWindow(p, progress, 2, PageText(v));
       if (exporting) {
         // The error box has told the user; the next page would fail alike.
-        if (!TextExport(p, name, count)) stop = true;
+        if (!TextExport(p, name, count)) stop = failed = true;
       } else {
         if (DecoderOnLpt1(p) || !PrinterReady(p)) stop = true;
-        PrintSubpages(p, 1, count);
+        if (!PrintJob(p, 1, count)) failed = true;
       }
+      wrote = wrote || !failed;
     }
     if (KeyAvailable(p) && (p.machine.ReadKeyWord() & 0xFF) == kKeyEsc) stop = true;
   }
   closeAll();
+  // One notice for the whole batch, when it all went out.
+  if (!wrote || failed) return;
+  if (exporting)
+    ShowExportNotice(p, name);
+  else
+    ShowPrintNotice(p);
 }
 
 }  // namespace miralux

@@ -1,5 +1,6 @@
 #include "program/files/text_export.h"
 
+#include "program/files/output_notice.h"
 #include "program/files/printing.h"
 #include "program/program.h"
 #include "program/ui/fields.h"
@@ -64,10 +65,14 @@ void TextExportDialog(Program& p, std::string& fileName, const PageNumber& page,
   if (key == kKeyEnter) {
     fileName.erase(fileName.find_last_not_of(' ') + 1);
     if (!StartsAboveBlank(fileName) && StartsAboveBlank(old)) fileName = old;
+    bool exported = false;
     if (StartsAboveBlank(fileName))
-      TextExport(p, fileName, count);
+      exported = TextExport(p, fileName, count);
     else
       ShowError(p, 48, 18, 5);
+    CloseWindow(p, w);
+    if (exported) ShowExportNotice(p, fileName);
+    return;
   }
   CloseWindow(p, w);
 }

@@ -170,7 +170,7 @@ TEST(SetupFileTest, BitDelayIsKeptToTheDialogsRange) {
   struct Case {
     const char* line;
     uint16_t value;
-  } cases[] = {{"0", 1},   {"1", 1},      {"15", 15}, {"99", 99},
+  } cases[] = {{"0", 1},    {"1", 1},      {"15", 15}, {"99", 99},
                {"100", 99}, {"65535", 99}, {"-1", 99}, {"65536", 1}};
   for (const auto& c : cases) EXPECT_EQ(LoadWithLine(8, c.line).BitDelayCount, c.value) << c.line;
 }
