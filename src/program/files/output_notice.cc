@@ -27,7 +27,7 @@ void ShowNotice(Program& p, const std::string& title, const std::string& text) {
   const int width = static_cast<int>(std::max(shown.size(), title.size())) + 4;
   const int columns = p.machine.ScreenColumns();
   const auto x = static_cast<uint16_t>(std::max(1, (columns - width) / 2 + 1));
-  const WindowHandle box = OpenNoticeBox(p, x, 12, title, shown);
+  WindowHandle box = OpenNoticeBox(p, x, 12, title, shown);
   const uint32_t start = ClockSeconds(p);
   for (;;) {
     if (p.ui.IdleHook) p.ui.IdleHook();
