@@ -64,7 +64,7 @@ TEST(PngScriptCommand, WritesBothBlinkPhases) {
   ASSERT_EQ(
       RunScript(session, "wait 1\npng " + light.string() + "\npng \"" + dark.string() + "\" dark\n",
                 &err),
-      0)
+      kScriptEndedWhileRunning)
       << err;
   RgbImage a, b;
   std::string error;

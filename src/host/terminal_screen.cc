@@ -17,6 +17,34 @@ namespace {
 
 bool LibcHasSextants() { return wcwidth(static_cast<wchar_t>(0x1FB00)) == 1; }
 
+// What a line-drawing letter looks like in plain ASCII, for a terminal that
+// lacks it.
+char AsciiLineDrawing(char letter) {
+  switch (letter) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'a':
+      return ':';
+    case '0':
+    case 'g':
+      return '#';
+    case 'f':
+      return '\'';
+    case 'y':
+      return '<';
+    case 'z':
+      return '>';
+    case '~':
+      return 'o';
+    case '}':
+      return 'f';
+    default:
+      return '+';
+  }
+}
+
 }  // namespace
 
 TerminalRepertoire TerminalScreen::RepertoireFor(const std::string& term, bool utf8_locale) {
@@ -33,6 +61,13 @@ TerminalScreen::TerminalScreen(ColorMode mode)
       repertoire_(LibcHasSextants() ? TerminalRepertoire::kSextants
                                     : TerminalRepertoire::kQuadrants),
       shown_(kWidth * kHeight) {
+  // Pairs of (VT100 letter, this terminal's character) the terminal can draw.
+  const char* acsc = tigetstr(const_cast<char*>("acsc"));
+  if (acsc != nullptr && acsc != reinterpret_cast<char*>(-1)) {
+    for (const char* p = acsc; p[0] && p[1]; p += 2)
+      if (static_cast<unsigned char>(p[0]) < 128)
+        line_drawing_[static_cast<unsigned char>(p[0])] = true;
+  }
   leaveok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
 }
@@ -128,11 +163,13 @@ void TerminalScreen::Put(int column, int row, const Cell& cell) {
   if (cell.colors.reverse) attrs |= A_REVERSE;
   wchar_t text[CCHARW_MAX + 1] = {static_cast<wchar_t>(cell.character), L'\0'};
   if (cell.line_drawing) {
-    // The terminal's own line-drawing character, or the ASCII stand-in
-    // curses keeps for one the terminal lacks.
-    const chtype line = NCURSES_ACS(static_cast<unsigned char>(cell.character));
-    text[0] = static_cast<wchar_t>(line & A_CHARTEXT);
-    if (line & A_ALTCHARSET) attrs |= A_ALTCHARSET;
+    // The terminal's own line-drawing character, or an ASCII look-alike for
+    // one it lacks (curses would send Unicode for that).
+    const auto letter = static_cast<unsigned char>(cell.character);
+    if (letter < 128 && line_drawing_[letter])
+      attrs |= A_ALTCHARSET;
+    else
+      text[0] = static_cast<wchar_t>(AsciiLineDrawing(static_cast<char>(letter)));
   }
   cchar_t cc;
   setcchar(&cc, text, attrs, 0, &pair);

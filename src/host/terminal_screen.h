@@ -4,6 +4,7 @@
 // unchanged screen costs no output at all.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -66,6 +67,8 @@ class TerminalScreen {
 
   ColorMode mode_;
   TerminalRepertoire repertoire_;
+  // Letters of the line-drawing set this terminal has (its acsc).
+  std::array<bool, 128> line_drawing_{};
   std::vector<Cell> shown_;
   std::unordered_map<uint64_t, int> pairs_;
   int next_pair_ = 1;
