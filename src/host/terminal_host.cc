@@ -69,6 +69,18 @@ void AppendCapability(const char* name) {
   g_restore.length += length;
 }
 
+// A terminal left reporting the mouse would type escape sequences into the
+// shell at every click.
+void AppendMouseOff() {
+  const char* kmous = tigetstr(const_cast<char*>("kmous"));
+  if (kmous == nullptr || kmous == reinterpret_cast<char*>(-1)) return;
+  static constexpr char kOff[] = "\x1b[?1006;1000l";
+  const size_t length = sizeof kOff - 1;
+  if (g_restore.length + length > sizeof g_restore.bytes) return;
+  std::memcpy(g_restore.bytes + g_restore.length, kOff, length);
+  g_restore.length += length;
+}
+
 void InstallSignalHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -182,6 +194,7 @@ std::unique_ptr<TerminalHost> TerminalHost::OpenOn(std::FILE* in, std::FILE* out
     AppendCapability("cnorm");
     AppendCapability("rmkx");
     AppendCapability("rmcup");
+    AppendMouseOff();
     g_stop_signal = 0;
     InstallSignalHandlers();
     host->signals_ = true;

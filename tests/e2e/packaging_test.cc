@@ -23,7 +23,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 // Standard output of a shell command, and its exit status.
-std::pair<int, std::string> Run(const std::string& command, const fs::path& out) {
+std::pair<int, std::string> RunShell(const std::string& command, const fs::path& out) {
   int raw = std::system((command + " >'" + out.string() + "' 2>&1").c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out)};
 }
@@ -43,10 +43,10 @@ class PackagingTest : public ::testing::Test {
     fs::remove_all(prefix_);
     fs::create_directories(prefix_);
     auto [status, out] =
-        Run("cmake --install '" + BuildDir().string() + "' --prefix '" + prefix_.string() + "'",
+        RunShell("cmake --install '" + BuildDir().string() + "' --prefix '" + prefix_.string() + "'",
             prefix_ / "install.log");
     ASSERT_EQ(status, 0) << out;
-    help_ = Run("'" + (BuildDir() / "miralux").string() + "' --help", prefix_ / "help.txt").second;
+    help_ = RunShell("'" + (BuildDir() / "miralux").string() + "' --help", prefix_ / "help.txt").second;
   }
   void TearDown() override { fs::remove_all(prefix_); }
 
@@ -71,7 +71,7 @@ TEST_F(PackagingTest, ManualPageTellsWhatHelpTells) {
   // man itself renders it without complaint, where it is installed.
   if (std::system("command -v man >/dev/null 2>&1") == 0) {
     auto [status, out] =
-        Run("MANWIDTH=80 man --warnings -l '" + page.string() + "'", prefix_ / "man.txt");
+        RunShell("MANWIDTH=80 man --warnings -l '" + page.string() + "'", prefix_ / "man.txt");
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("warning"), std::string::npos) << out;
   }
@@ -103,7 +103,7 @@ TEST_F(PackagingTest, BashCompletesEveryOptionAndItsValues) {
         "bash -c 'source \"" + completion.string() + "\"; COMP_WORDS=(" + words +
         (words.back() == ' ' ? "\"\"" : "") +
         "); COMP_CWORD=$((${#COMP_WORDS[@]}-1)); _miralux; echo \"${COMPREPLY[*]}\"'";
-    auto [status, out] = Run(command, prefix_ / "complete.txt");
+    auto [status, out] = RunShell(command, prefix_ / "complete.txt");
     EXPECT_EQ(status, 0) << c.words << ": " << out;
     EXPECT_EQ(out, std::string(c.offered) + "\n") << c.words;
   }
