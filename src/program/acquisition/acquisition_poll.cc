@@ -18,20 +18,47 @@
 #include "program/ui/fields.h"
 #include "program/ui/menus.h"
 #include "program/ui/screen.h"
+#include "program/ui/texts.h"
 
 namespace miralux {
 
 namespace {
 
 constexpr uint8_t kStatusGreen = 2;
+constexpr uint8_t kReadFailed = 2;
 constexpr uint8_t kReadTimedOut = 3;
 constexpr uint8_t kPageStatusQueued = 5;
 constexpr uint16_t kScanQuestionText = 328;
+constexpr int kReadErrorText = 17;
+// BIOS ticks (about 18 a second) within which two different subpages count
+// as sent back to back.
+constexpr uint32_t kBackToBackTicks = 9;
+// Subpages asked for one by one wait at least this long, and at least two
+// rounds of the carousel.
+constexpr uint32_t kMissingSubpageSeconds = 5;
 
 bool InPageTables(uint16_t n) { return n >= kFirstPageValue && n <= kLastPageValue; }
 
-bool IsTopPage(const PageNumber& page) {
-  return page.size() >= 2 && page[0] == '1' && page[1] == 'F';
+// The TOP tables the poll itself asks for: the BTT, the MPT and the AIT
+// pages still to come. Other pages 1F1..1FF are pages like any other.
+bool IsTopTable(const AcquisitionState& a, const PageNumber& page) {
+  if (page.size() != 3) return false;
+  if (page == a.BttPage || page == a.MptPage) return true;
+  for (int k = 1; k <= kAitPageCount; ++k) {
+    if (page == a.AitPages[k]) return true;
+  }
+  return false;
+}
+
+// A carousel number as broadcasters write it (0001..0079), or -1.
+int CarouselNumber(uint16_t subcode) {
+  if (subcode >> 7) return -1;
+  const int units = subcode & 0xF, tens = (subcode >> 4) & 0x7;
+  return units > 9 ? -1 : tens * 10 + units;
+}
+
+uint16_t CarouselSubcodeOf(int number) {
+  return static_cast<uint16_t>((number % 10) | ((number / 10) << 4));
 }
 
 bool SubpageWindowOpen(const Program& p) { return p.driver.SubpageWindow != 0; }
@@ -55,32 +82,46 @@ void TakeOverPendingPage(Program& p) {
   // more than one subpage, so the user's page gets a page memory soon.
   PageMemoryRecord& r0 = a.records[0];
   if (a.ServingMemory != 0 && r0.expectedCount > 1) {
-    int received = 0;
-    for (int s = 1; s <= r0.expectedCount; ++s) received += r0.received[s] ? 1 : 0;
-    if (r0.expectedCount - received > 1) ResetRecord(p, 0);
+    if (r0.expectedCount - r0.slotsUsed > 1) ResetRecord(p, 0);
   }
 }
 
-// Step D: no arrival in busy page memory c.
-void CheckTimeOut(Program& p, int c) {
+void CompletePage(Program& p, int c, uint16_t n);
+
+// The request of page memory c ran past its time limit.
+void TimeOut(Program& p, int c) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
-  uint32_t now = ClockSeconds(p);
-  int32_t d = static_cast<int32_t>(now - r.startTime);
-  if (d > static_cast<int32_t>(r.timeLimit)) {
-    p.hardware.PageMemoryReadStatus[c] = kReadTimedOut;
-    uint16_t n = PageValue(r.requestedPage);
-    if (InPageTables(n)) {
-      uint8_t& kind = a.PageTypeTable[PageTableIndex(n)];
-      ListEntry(p, IsSinglePageKind(kind) ? kSingleList : kMultiList, n).wanted = 0;
-      kind = kKindNotTransmitted;
+  if (r.missingCount > 0 && r.missingNext < r.missingCount) {
+    // A subpage asked for by its subcode did not come: try the next one.
+    if (++r.missingNext < r.missingCount) {
+      r.armedSubcode = r.missing[r.missingNext];
+      r.startTime = ClockSeconds(p);
+      ArmRequest(p, c);
+      return;
     }
-    ShowSignalState(p);
-  } else if (d < 0) {
-    r.startTime = now;  // midnight passed: start the interval again
   }
-  uint8_t status = p.hardware.PageMemoryReadStatus[c];
-  if (status == 0) return;
+  if (r.slotsUsed > 0) {
+    // The carousel did not come round in time: what has come is the page.
+    CompletePage(p, c, PageValue(r.requestedPage));
+    return;
+  }
+  p.hardware.PageMemoryReadStatus[c] = kReadTimedOut;
+  uint16_t n = PageValue(r.requestedPage);
+  if (InPageTables(n)) {
+    uint8_t& kind = a.PageTypeTable[PageTableIndex(n)];
+    ListEntry(p, IsSinglePageKind(kind) ? kSingleList : kMultiList, n).wanted = 0;
+    kind = kKindNotTransmitted;
+  }
+  ShowSignalState(p);
+}
+
+// The request of page memory c ends without a page: it timed out or the
+// read failed (PageMemoryReadStatus says which).
+void EndFailedRequest(Program& p, int c) {
+  AcquisitionState& a = p.acquisition;
+  PageMemoryRecord& r = a.records[c];
+  const uint8_t status = p.hardware.PageMemoryReadStatus[c];
   if (a.ServingMemory == c) {
     p.driver.PageStatus = status;
     a.ServingMemory = 0xFF;
@@ -91,10 +132,10 @@ void CheckTimeOut(Program& p, int c) {
     p.driver.PageStatus = status;
     UpdateStatusWindow(p);
   }
+  const bool top_table = IsTopTable(a, r.requestedPage);
   ResetRecord(p, c);
-  PageNumber page = r.requestedPage;
   ScheduleMemory(p, c);
-  if (page >= "1F0" && page <= "1FF" && !a.ScanQuestionOpen && !a.StationQuestionOpen) {
+  if (top_table && status == kReadTimedOut && !a.ScanQuestionOpen && !a.StationQuestionOpen) {
     // A TOP table did not come: offer the header scan instead, once.
     a.ScanQuestionOpen = true;
     a.BttAutoRefresh = false;
@@ -105,56 +146,168 @@ void CheckTimeOut(Program& p, int c) {
   }
 }
 
-// Step C.9: subpage bookkeeping; returns the store slot of the page.
-int RecordSubpage(Program& p, int c, uint16_t n) {
+// Step D: no arrival in busy page memory c.
+void CheckTimeOut(Program& p, int c) {
+  PageMemoryRecord& r = p.acquisition.records[c];
+  uint32_t now = ClockSeconds(p);
+  int32_t d = static_cast<int32_t>(now - r.startTime);
+  if (d > static_cast<int32_t>(r.timeLimit)) {
+    TimeOut(p, c);
+    if (r.idle) return;  // completed with the subpages that came
+  } else if (d < 0) {
+    r.startTime = now;  // midnight passed: start the interval again
+  }
+  if (p.hardware.PageMemoryReadStatus[c] != 0) EndFailedRequest(p, c);
+}
+
+// Which subpages to ask for one by one after a carousel sent back to back
+// has gone round: those the MPT counts, or the gaps in its numbering.
+void FindMissingSubpages(Program& p, int c, uint16_t n) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
-  uint16_t s = SubpageNumber(p, a.WorkImages[0]);
-  bool tabled = InPageTables(n);
-  uint8_t kind = tabled ? a.PageTypeTable[PageTableIndex(n)] : kKindNotTransmitted;
-  if (s == 0) {
+  r.missingSought = true;
+  std::array<bool, 80> have{};
+  int highest = 0;
+  for (int i = 0; i < r.slotsUsed; ++i) {
+    const int number = CarouselNumber(r.slotSubcode[i]);
+    if (number < 0) return;  // numbered otherwise: no guessing
+    have[number] = true;
+    highest = std::max(highest, number);
+  }
+  const uint8_t count = InPageTables(n) ? a.SubpageCountTable[PageTableIndex(n)] : 0xFF;
+  const int last = (count >= 2 && count <= 9 && highest <= count) ? count : highest;
+  r.missingCount = 0;
+  for (int number = 1; number <= last && r.missingCount < r.missing.size(); ++number) {
+    if (!have[number]) r.missing[r.missingCount++] = CarouselSubcodeOf(number);
+  }
+  r.missingNext = 0;
+}
+
+// Step C.9: subpage bookkeeping. Stores work image 0 in its slot and says
+// in `complete` whether the page is now complete; returns the slot.
+int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
+  AcquisitionState& a = p.acquisition;
+  PageMemoryRecord& r = a.records[c];
+  const PageImage& image = a.WorkImages[0];
+  const uint16_t subcode = SubcodeOf(image);
+  const uint16_t s = SubpageNumber(p, image);
+  const bool tabled = InPageTables(n);
+  const uint8_t kind = tabled ? a.PageTypeTable[PageTableIndex(n)] : kKindNotTransmitted;
+  const uint32_t now = ClockSeconds(p);
+  const uint32_t tick = p.machine.BiosTickCount();
+  if (subcode == 0) {
     r.expectedCount = 1;
+    r.slotsUsed = 1;
+    r.slotSubcode[0] = 0;
     r.received[1] = 1;
     if (tabled && (kind == kKindNotTransmitted || IsMultiPageKind(kind))) {
       a.PageTypeTable[PageTableIndex(n)] = kKindSinglePage;
       ListEntry(p, kSingleList, n).wanted = 1;
       ListEntry(p, kMultiList, n).wanted = 0;
     }
+    *complete = true;
     return 0;
   }
-  uint8_t tabled_count = tabled ? a.SubpageCountTable[PageTableIndex(n)] : 0xFF;
-  if (tabled_count >= 1 && tabled_count <= 9) {
-    r.expectedCount = tabled_count;
-  } else if (r.expectedCount == a.SubpageCapacity && s < r.lastSubpage) {
-    r.expectedCount = r.lastSubpage;  // the subpage numbers started again
+
+  // The slot: the one this subcode had, else the next free one.
+  int slot = 0;
+  while (slot < r.slotsUsed && r.slotSubcode[slot] != subcode) ++slot;
+  const bool fresh = slot == r.slotsUsed;
+  if (fresh && r.slotsUsed >= a.SubpageCapacity) {
+    *complete = true;  // no room for more: the page is what has come
+    return -1;
   }
-  if (s > r.expectedCount || r.expectedCount == 1) r.expectedCount = a.SubpageCapacity;
+  if (fresh) {
+    r.slotSubcode[slot] = subcode;
+    r.slotsUsed = static_cast<uint16_t>(slot + 1);
+    r.received[slot + 1] = 1;
+    // Only a subpage not seen before gives the request more time.
+    r.startTime = now;
+    r.timeLimit = p.settings.SubpageTimeLimit;
+  }
+  bool round = false;
+  if (r.firstSubcode < 0) {
+    r.firstSubcode = subcode;
+    r.firstTime = now;
+  } else if (subcode != r.firstSubcode) {
+    r.otherSeen = true;
+  } else if (r.otherSeen) {
+    round = true;  // the first subpage again after others
+  }
+  if (r.lastSubcode >= 0 && r.lastSubcode != subcode && tick - r.lastTick <= kBackToBackTicks)
+    r.backToBack = true;
+  r.lastSubcode = subcode;
+  r.lastTick = tick;
+
+  const uint8_t tabled_count = tabled ? a.SubpageCountTable[PageTableIndex(n)] : 0xFF;
+  if (tabled_count >= 1 && tabled_count <= 9) r.expectedCount = tabled_count;
+  if (s > r.expectedCount) r.expectedCount = a.SubpageCapacity;
   r.lastSubpage = s;
-  r.received[s] = 1;
-  r.startTime = ClockSeconds(p);
-  r.timeLimit = p.settings.SubpageTimeLimit;
   if (tabled && (kind == kKindNotTransmitted || IsSinglePageKind(kind))) {
     a.PageTypeTable[PageTableIndex(n)] = kKindMultiPage;
     ListEntry(p, kMultiList, n).wanted = 1;
     ListEntry(p, kSingleList, n).wanted = 0;
     a.SubpageCountTable[PageTableIndex(n)] = static_cast<uint8_t>(r.expectedCount & 0xFF);
   }
-  return s - 1;
+
+  // Complete: as many subpages as are counted; or the carousel has gone
+  // round, and when it is sent back to back also every subpage asked for
+  // one by one afterwards has come or been given up.
+  if (r.expectedCount < a.SubpageCapacity && r.slotsUsed >= r.expectedCount) {
+    *complete = true;
+  } else if (r.missingCount > 0) {
+    if (r.missingNext < r.missingCount && subcode == r.missing[r.missingNext]) ++r.missingNext;
+    *complete = r.missingNext >= r.missingCount;
+    if (!*complete) {
+      r.armedSubcode = r.missing[r.missingNext];
+      r.startTime = now;
+    }
+  } else if (round) {
+    if (r.backToBack && !r.missingSought) FindMissingSubpages(p, c, n);
+    *complete = r.missingCount == 0;
+    if (!*complete) {
+      const uint32_t cycle = now - r.firstTime;
+      r.timeLimit = std::max<uint32_t>(kMissingSubpageSeconds, 2 * cycle + 1);
+      r.armedSubcode = r.missing[0];
+      r.startTime = now;
+    }
+  } else {
+    *complete = r.slotsUsed >= a.SubpageCapacity;
+  }
+  return slot;
+}
+
+// The store slots of page memory c in order of subcode, as the page file
+// keeps them; the received flags follow.
+void SortSlots(Program& p, int c) {
+  PageMemoryRecord& r = p.acquisition.records[c];
+  PageStore& store = p.acquisition.MemoryStore[c];
+  for (int i = 0; i < r.slotsUsed; ++i) {
+    int least = i;
+    for (int j = i + 1; j < r.slotsUsed; ++j) {
+      if (r.slotSubcode[j] < r.slotSubcode[least]) least = j;
+    }
+    if (least == i) continue;
+    std::swap(store[i], store[least]);
+    std::swap(r.slotSubcode[i], r.slotSubcode[least]);
+  }
 }
 
 // Step C.11: all subpages are there.
 void CompletePage(Program& p, int c, uint16_t n) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
+  SortSlots(p, c);
+  const uint16_t k = r.slotsUsed;
   if (a.ServingMemory == c) {
-    p.driver.SubpageCount = r.expectedCount;
+    p.driver.SubpageCount = k;
     a.ServingMemory = 0xFF;
     a.PendingPage.clear();
   }
-  if (InPageTables(n)) ListEntry(p, r.expectedCount == 1 ? kSingleList : kMultiList, n).taken = 1;
+  if (InPageTables(n)) ListEntry(p, k == 1 ? kSingleList : kMultiList, n).taken = 1;
   const PageNumber page = r.requestedPage;
-  const uint16_t k = r.expectedCount;
   const PageNumber current = p.driver.CurrentPage;
+  p.hardware.PageMemoryReadStatus[c] = 0;
   ResetRecord(p, c);
   ScheduleMemory(p, c);
   if (p.settings.CompareWithSaved) CompareWithSavedPage(p, c, page);
@@ -172,6 +325,37 @@ void CompletePage(Program& p, int c, uint16_t n) {
   }
 }
 
+// Whether work image 0 holds what page memory c was asked for. The control
+// row carries the marks DecoderPageArrived wrote just before; without them
+// the read did not come from a decoder's page memory (no decoder, or lines
+// that do not reach it), and nothing of it is a page.
+enum class ReadCheck { kPage, kNoDecoder, kOtherPage };
+
+ReadCheck CheckRead(Program& p, int c) {
+  const PageImage& image = p.acquisition.WorkImages[0];
+  const uint8_t* row25 = image.data() + kImageRow25;
+  if (p.hardware.PageMemoryReadStatus[c] != 0) return ReadCheck::kNoDecoder;
+  if ((row25[8] & 0x10) == 0 || row25[9] != 0x20) return ReadCheck::kNoDecoder;
+  const PageMemoryRecord& r = p.acquisition.records[c];
+  const PageNumber& page = r.requestedPage;
+  if (page.size() != 3) return ReadCheck::kOtherPage;
+  // The digits the page memory was asked for; a digit the decoder could not
+  // read has bit 4 set.
+  const int magazine = (row25[8] & 7) == 0 ? 8 : (row25[8] & 7);
+  if (page[0] != '*' && HexDigitValue(page[0]) != magazine) return ReadCheck::kOtherPage;
+  if (page[1] != '*' && (row25[1] & 0x1F) != HexDigitValue(page[1])) return ReadCheck::kOtherPage;
+  if (page[2] != '*' && (row25[0] & 0x1F) != HexDigitValue(page[2])) return ReadCheck::kOtherPage;
+  if (r.armedSubcode >= 0 && SubcodeOf(image) != r.armedSubcode) return ReadCheck::kOtherPage;
+  return ReadCheck::kPage;
+}
+
+void ReportReadError(Program& p) {
+  if (p.acquisition.ReadErrorReported) return;
+  // Set first: the box waits for a key while the poll runs on.
+  p.acquisition.ReadErrorReported = true;
+  ShowError(p, 46, 8, kReadErrorText);
+}
+
 // Step C: a page has arrived in page memory c.
 void ProcessArrival(Program& p, int c) {
   AcquisitionState& a = p.acquisition;
@@ -186,10 +370,28 @@ void ProcessArrival(Program& p, int c) {
   }
   QueueRemove(p, a.records[c].requestedPage);
   DecoderReadPage(p, static_cast<uint8_t>(c));
-  if (!CheckStation(p, c)) return;
+  a.PollStart = static_cast<uint16_t>((c + 1) % kAcquisitionMemories);
+  switch (CheckRead(p, c)) {
+    case ReadCheck::kNoDecoder:
+      // Never a page: the request ends as a failed read in a later pass.
+      p.hardware.PageMemoryReadStatus[c] = kReadFailed;
+      ReportReadError(p);
+      EndFailedRequest(p, c);
+      return;
+    case ReadCheck::kOtherPage:
+      ArmRequest(p, c);
+      return;
+    case ReadCheck::kPage:
+      break;
+  }
+  if (!CheckStation(p, c)) {
+    // Dropped; the page memory waits for the next transmission.
+    if (!a.records[c].idle) ArmRequest(p, c);
+    return;
+  }
   PageMemoryRecord& r = a.records[c];
   uint16_t n = PageValue(r.requestedPage);
-  if (IsTopPage(r.requestedPage)) {
+  if (IsTopTable(a, r.requestedPage)) {
     if (r.requestedPage == p.driver.CurrentPage) {
       // The user looks at a TOP page itself: show it like any single page.
       ResetRecord(p, c);
@@ -205,19 +407,22 @@ void ProcessArrival(Program& p, int c) {
     } else {
       ProcessTopPage(p, c);
     }
-    a.PollStart = static_cast<uint16_t>((c + 1) % kAcquisitionMemories);
     return;
   }
-  int slot = RecordSubpage(p, c, n);
-  a.MemoryStore[c][slot] = a.WorkImages[0];
-  if (r.requestedPage == p.driver.CurrentPage) a.SubpageStore[slot] = a.WorkImages[0];
-  bool complete = true;
-  for (int s = 1; s <= r.expectedCount; ++s) complete = complete && r.received[s];
+  bool complete = false;
+  int slot = RecordSubpage(p, c, n, &complete);
+  if (slot >= 0) {
+    a.MemoryStore[c][slot] = a.WorkImages[0];
+    if (r.requestedPage == p.driver.CurrentPage) a.SubpageStore[slot] = a.WorkImages[0];
+  }
   if (complete) {
     CompletePage(p, c, n);
-  } else if (r.requestedPage == p.driver.CurrentPage) {
+    return;
+  }
+  ArmRequest(p, c);
+  if (r.requestedPage == p.driver.CurrentPage && slot >= 0) {
     if (r.expectedCount > 1 && (SubpageWindowOpen(p) || p.driver.PageStatus == kPageStatusQueued)) {
-      UpdateSubpageWindow(p, c, r.expectedCount, slot + 1);
+      UpdateSubpageWindow(p, c, r.expectedCount, static_cast<uint16_t>(slot + 1));
       p.driver.CurrentSubpage = static_cast<uint16_t>(slot + 1);
       ShowPage(p, p.driver.CurrentSubpage);
       FillAttr(p, 1, 25, 18, 1, kStatusGreen);
@@ -225,7 +430,20 @@ void ProcessArrival(Program& p, int c) {
       ShowPage(p, p.driver.CurrentSubpage);
     }
   }
-  a.PollStart = static_cast<uint16_t>((c + 1) % kAcquisitionMemories);
+}
+
+// After a BTT: background requests for pages it says are not transmitted
+// end now instead of at their time limit. The user's own page waits on.
+void EndRequestsNotTransmitted(Program& p) {
+  AcquisitionState& a = p.acquisition;
+  for (int m = 0; m < kAcquisitionMemories; ++m) {
+    PageMemoryRecord& r = a.records[m];
+    const uint16_t n = PageValue(r.requestedPage);
+    if (r.idle || !r.scanEnabled || m == a.ServingMemory || !InPageTables(n)) continue;
+    if (IsTopTable(a, r.requestedPage) || r.requestedPage == p.driver.CurrentPage) continue;
+    if (a.PageTypeTable[PageTableIndex(n)] != kKindNotTransmitted) continue;
+    ResetRecord(p, m);  // idle: the next pass gives it another page
+  }
 }
 
 bool Wanted(const AcquisitionState& a, const ScanList& list, int pos) {
@@ -319,7 +537,7 @@ void ScheduleMemory(Program& p, int c) {
       UpdateSubpageWindow(p, c, t, 0);
     }
   }
-  if (c == p.settings.BttPageMemory && r.scanEnabled && r.idle) {
+  if (c == BttMemory(p) && r.idle) {
     uint32_t now = ClockSeconds(p);
     int32_t since = static_cast<int32_t>(now - a.LastBttRequest);
     if (static_cast<uint32_t>(since < 0 ? -since : since) >= p.settings.BttRefreshSeconds) {
@@ -352,7 +570,10 @@ void ProcessTopPage(Program& p, int c) {
   const bool read_ok = p.hardware.PageMemoryReadStatus[c] == 0;
   bool after_btt = false;
   if (r.requestedPage == a.BttPage) {
-    if (read_ok) DecodeBtt(p);
+    if (read_ok) {
+      DecodeBtt(p);
+      EndRequestsNotTransmitted(p);
+    }
     ResetRecord(p, c);
     after_btt = true;
   } else if (r.requestedPage == a.MptPage) {

@@ -52,9 +52,32 @@ struct PageMemoryRecord {
   bool idle = true;
   // Takes part in the background scan and the BTT refresh.
   bool scanEnabled = false;
-  // ClockSeconds when the request started or its last subpage arrived.
+  // ClockSeconds when the request started or its last new subpage arrived.
   uint32_t startTime = 0;
   uint32_t timeLimit = 0;
+
+  // The subpages of this request, store slot by store slot in order of
+  // arrival: the subcode each slot holds (13 bits, as sent) and how many
+  // slots are used. received[slot + 1] is set for every used slot.
+  std::array<uint16_t, kMaxSubpageCapacity> slotSubcode{};
+  uint16_t slotsUsed = 0;
+  // The first subpage of the request; the carousel has gone round once when
+  // it comes again after another one.
+  int32_t firstSubcode = -1;
+  bool otherSeen = false;
+  uint32_t firstTime = 0;  // ClockSeconds when the first subpage came
+  // Two different subpages within half a second: the carousel is sent back
+  // to back, and a page memory that holds one subpage misses the next.
+  bool backToBack = false;
+  int32_t lastSubcode = -1;
+  uint32_t lastTick = 0;  // BIOS tick count of the last arrival
+  // Subpages asked for one by one once the carousel has gone round: the
+  // page memory is armed for exactly that subcode (armedSubcode, -1 = any).
+  std::array<uint16_t, 8> missing{};
+  uint8_t missingCount = 0;
+  uint8_t missingNext = 0;
+  bool missingSought = false;
+  int32_t armedSubcode = -1;
 };
 
 // Flags of one page in the background scan lists.
@@ -166,6 +189,13 @@ struct AcquisitionState {
   uint32_t ClockChangeTime = 0;
   uint16_t AlarmWindow = 0;  // WindowHandle of the no-signal box, 0 = closed
   bool AlarmActive = false;
+  // The clock area of the display memory as last read, raw: any change
+  // shows that headers come, whatever the clock looks like.
+  std::string LastClockBytes;
+  // CurrentStation was named after the header, not found in the table.
+  bool StationFromHeader = false;
+  // A page memory read back without the marks the program wrote: shown once.
+  bool ReadErrorReported = false;
 };
 
 }  // namespace miralux

@@ -1,5 +1,7 @@
 #include "program/acquisition/page_store.h"
 
+#include <string>
+
 #include "program/driver/clock_seconds.h"
 #include "program/files/station_table.h"
 #include "program/hardware/decoder.h"
@@ -49,6 +51,12 @@ bool IsMultiPageKind(uint8_t kind) {
   }
 }
 
+uint16_t SubcodeOf(const PageImage& image) {
+  const uint8_t* row25 = image.data() + kImageRow25;
+  return static_cast<uint16_t>((row25[2] & 0x0F) | ((row25[3] & 0x07) << 4) |
+                               ((row25[4] & 0x0F) << 7) | ((row25[5] & 0x03) << 11));
+}
+
 uint16_t SubpageNumber(const Program& p, const PageImage& image) {
   const uint8_t* row25 = image.data() + kImageRow25;
   uint32_t s = (row25[2] & 0x0F) + 10 * (row25[3] & 0x07) + 100 * (row25[4] & 0x0F) +
@@ -68,6 +76,40 @@ void ResetRecord(Program& p, int m) {
   r.received.fill(0);
   r.idle = true;
   r.startTime = 0;
+  r.slotsUsed = 0;
+  r.firstSubcode = -1;
+  r.otherSeen = false;
+  r.firstTime = 0;
+  r.backToBack = false;
+  r.lastSubcode = -1;
+  r.lastTick = 0;
+  r.missingCount = 0;
+  r.missingNext = 0;
+  r.missingSought = false;
+  r.armedSubcode = -1;
+}
+
+void ArmRequest(Program& p, int m) {
+  const PageMemoryRecord& r = p.acquisition.records[m];
+  std::string subcode = "****";
+  if (r.armedSubcode >= 0) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const int s = r.armedSubcode;
+    subcode = {kHex[(s >> 11) & 0x3], kHex[(s >> 7) & 0xF], kHex[(s >> 4) & 0x7], kHex[s & 0xF]};
+  }
+  // Bit 7 of the last subcode character: capture once and hold.
+  subcode[3] = static_cast<char>(static_cast<uint8_t>(subcode[3]) | 0x80);
+  DecoderRequestPage(p, static_cast<uint8_t>(m), r.requestedPage, subcode);
+}
+
+int BttMemory(const Program& p) {
+  const auto& records = p.acquisition.records;
+  const uint16_t wanted = p.settings.BttPageMemory;
+  if (wanted < kAcquisitionMemories && records[wanted].scanEnabled) return wanted;
+  for (int m = 0; m < kAcquisitionMemories; ++m) {
+    if (records[m].scanEnabled) return m;
+  }
+  return -1;
 }
 
 void ReleaseRequest(Program& p, int m) {
@@ -167,8 +209,10 @@ void StartRequest(Program& p, int m, const PageNumber& page, uint16_t count) {
   PageMemoryRecord& r = a.records[m];
   if (r.idle || !r.scanEnabled) {
     p.hardware.PageMemoryReadStatus[m] = 0;
-    DecoderRequestPage(p, static_cast<uint8_t>(m), page, "****");
+    // A new request starts from nothing, also when it replaces a running one.
+    ResetRecord(p, m);
     r.requestedPage = page;
+    ArmRequest(p, m);
     r.expectedCount = (count >= 1 && count <= a.SubpageCapacity) ? count : a.SubpageCapacity;
     r.startTime = ClockSeconds(p);
     r.idle = false;

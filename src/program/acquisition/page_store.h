@@ -21,8 +21,20 @@ bool IsMultiPageKind(uint8_t kind);
 // SubpageCapacity; 0 = the page has none.
 uint16_t SubpageNumber(const Program& p, const PageImage& image);
 
+// The subcode carried in the control row of `image`, all 13 bits.
+uint16_t SubcodeOf(const PageImage& image);
+
 // Idle state for page memory m; keeps requestedPage, scanEnabled, timeLimit.
 void ResetRecord(Program& p, int m);
+// Asks the decoder again for the record's page (armedSubcode, or any): the
+// page memory takes the next transmission and holds it until it is asked
+// again, so a page is never overwritten while it is read, and starts clean,
+// so it never keeps rows of the transmission before.
+void ArmRequest(Program& p, int m);
+// The page memory that fetches the TOP tables: the BttPageMemory setting
+// when it names a page memory in the background scan, else the first one
+// that is; -1 when none is.
+int BttMemory(const Program& p);
 // Makes the record's page available to the scan again, then ResetRecord.
 void ReleaseRequest(Program& p, int m);
 void SetScanEnabled(Program& p, int m, bool flag);

@@ -4,6 +4,8 @@
 // the acquisition after a station change.
 #pragma once
 
+#include <string>
+
 #include "program/driver/page_number.h"
 
 namespace miralux {
@@ -17,6 +19,11 @@ bool CheckStation(Program& p, int c);
 // image 0; k is its 1-based record number.
 bool IdentifyStation(Program& p, int& k);
 void LoadStation(Program& p, int k);
+// A name for a station the table does not know, taken from the header
+// text (32 characters): its first word that is not a page number, date,
+// weekday, month or clock, cut to 6 characters a file name can hold; empty
+// when there is none.
+std::string ProposedStationName(const std::string& header);
 // Counts repeats of a completed page in page memory c against its saved file.
 void CompareWithSavedPage(Program& p, int c, const PageNumber& page);
 // The broadcast clock on screen; raises the alarm when it stands still.

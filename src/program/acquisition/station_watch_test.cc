@@ -73,12 +73,70 @@ TEST_F(StationWatchTest, FirstKnownHeaderIdentifiesTheStation) {
   EXPECT_TRUE(CheckStation(p, 0));
 }
 
-TEST_F(StationWatchTest, UnknownHeaderStoresPagesUnderTheEmptyName) {
+TEST_F(StationWatchTest, UnknownHeaderNamesTheStationAfterItsFirstWord) {
   Program& p = rig_.program();
   Arrive("P100  NOBODY");
   EXPECT_TRUE(CheckStation(p, 0));
-  EXPECT_EQ(p.acquisition.CurrentStation, "");
+  EXPECT_EQ(p.acquisition.CurrentStation, "NOBODY");
+  EXPECT_TRUE(p.acquisition.StationFromHeader);
+  EXPECT_EQ(p.acquisition.StationNameColumn, 7);
   EXPECT_EQ(p.acquisition.StationPageList[PageTableIndex(0x555)], 1);
+}
+
+TEST_F(StationWatchTest, HeaderWithoutAWordFilesUnderTheEmptyName) {
+  Program& p = rig_.program();
+  Arrive("P100  123 12.05. 4711");
+  EXPECT_TRUE(CheckStation(p, 0));
+  EXPECT_EQ(p.acquisition.CurrentStation, "");
+}
+
+TEST(ProposedStationName, TakesTheFirstWordThatIsAName) {
+  const struct {
+    const char* header;
+    const char* name;
+  } cases[] = {
+      {"640 TELEVIDEO Do 16 Gen 11:29:28", "TELEVI"},
+      {"1F0 TELEVIDEO Do 16 Gen 11:29:28", "TELEVI"},
+      {"NORTHTXT 100 Mon 12 Jan 21:27/11", "NORTHT"},
+      {"P100 ARTE-TNT Mi 16.12. 12:34:56", "ARTE-T"},
+      {"Mon 12 Jan 100 SKY 21:27/11", "SKY"},
+      {"p.100 RAI.1 12:00:00", "RAI1"},
+      {"100 Mo 12.05. 12:34:56", ""},
+      {"TV 100", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProposedStationName(c.header), c.name) << c.header;
+}
+
+TEST_F(StationWatchTest, TheStationsNameAtAnotherColumnOnlyMovesTheColumn) {
+  Program& p = rig_.program();
+  Arrive("P100  TESTTV");
+  ASSERT_TRUE(CheckStation(p, 0));
+  p.acquisition.records[2].idle = false;
+  p.acquisition.records[2].requestedPage = "123";
+  Arrive("P100      TESTTV");
+  EXPECT_TRUE(CheckStation(p, 0));
+  EXPECT_EQ(p.acquisition.CurrentStation, "TESTTV");
+  EXPECT_EQ(p.acquisition.StationNameColumn, 11);
+  EXPECT_FALSE(p.acquisition.records[2].idle) << "no reset";
+  Arrive("P100  TESTTV");
+  EXPECT_TRUE(CheckStation(p, 0));
+  EXPECT_EQ(p.acquisition.StationNameColumn, 7);
+}
+
+TEST_F(StationWatchTest, OneUnknownServiceToAnotherSwitchesAfterFourPages) {
+  Program& p = rig_.program();
+  Arrive("P100  NORTHTXT");
+  ASSERT_TRUE(CheckStation(p, 0));
+  ASSERT_EQ(p.acquisition.CurrentStation, "NORTHT");
+  Arrive("P100  SUDTEXT");
+  for (int arrival = 1; arrival <= 3; ++arrival) {
+    EXPECT_FALSE(CheckStation(p, 0)) << arrival;
+    EXPECT_EQ(p.acquisition.CurrentStation, "NORTHT");
+  }
+  EXPECT_FALSE(CheckStation(p, 0));
+  EXPECT_EQ(p.acquisition.CurrentStation, "SUDTEX");
+  EXPECT_FALSE(rig_.machine().KeyAvailable());
+  EXPECT_TRUE(CheckStation(p, 0));
 }
 
 TEST_F(StationWatchTest, OneLetterStationNameIsNeverIdentified) {
@@ -136,18 +194,17 @@ TEST_F(StationWatchTest, FourthArrivalOfTheSameForeignHeaderAsksOnce) {
   EXPECT_EQ(p.acquisition.UnknownHeaderCount, 0);
 }
 
-TEST_F(StationWatchTest, AgreeingToTheStationQuestionForgetsTheStation) {
+TEST_F(StationWatchTest, AgreeingToTheStationQuestionTakesTheNameOffered) {
   Program& p = rig_.program();
   Arrive("P100  TESTTV");
   ASSERT_TRUE(CheckStation(p, 0));
-  // Yes to forgetting the station, then no to deleting the nameless files.
+  // Yes to the new station, then no to deleting the nameless files.
   for (uint16_t key : {kKeyEnter, kKeyUp, kKeyEnter}) rig_.machine().PushKeyWord(key);
   Arrive("P100  STRANGER");
   for (int arrival = 1; arrival <= 4; ++arrival) CheckStation(p, 0);
   EXPECT_FALSE(rig_.machine().KeyAvailable());
-  EXPECT_EQ(p.acquisition.CurrentStation, "");
-  EXPECT_EQ(p.acquisition.StationNameLength, 0);
-  // With no station every page is taken again.
+  EXPECT_EQ(p.acquisition.CurrentStation, "STRANG");
+  EXPECT_EQ(p.acquisition.StationNameLength, 6);
   EXPECT_TRUE(CheckStation(p, 0));
 }
 

@@ -70,6 +70,8 @@ void DecodeBttImage(AcquisitionState& a, const PageImage& image) {
 
   int ait = 1;
   for (int k = 0; k < kBttLinks; ++k) {
+    // A link back to the BTT itself would have it fetched over and over.
+    if (link[k] == a.BttPage) continue;
     if (type[k] == '1') {
       a.MptPage = link[k];
     } else if (type[k] == '2' && ait <= kAitPageCount) {

@@ -1,0 +1,210 @@
+// Background collection on services with the habits of real ones: the whole
+// program headless in virtual time, no keys, while a reference receiver
+// sees every packet the program's decoder sees. At the end the page files
+// are held against what was sent:
+// - pages_cached_pct: decimal pages sent (with at least one row) that have
+//   a page file;
+// - whole_subpages_pct: saved subpages whose rows 1..23 equal one
+//   transmission of that page and subcode;
+// - multipage_complete_pct: pages sent with two or more subcodes whose file
+//   holds every one of them, whole.
+// Bars on demo3: 98 %, 100 %, 95 %.
+//
+// MIRALUX_BENCH_COLLECTION_SECONDS sets the virtual run time (900 unless
+// given; the suite's quick pass uses less).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench_home.h"
+#include "broadcast/reference_receiver.h"
+#include "broadcast/signal_source.h"
+#include "host/headless.h"
+#include "host/launcher.h"
+#include "program/acquisition/acquisition_state.h"
+#include "program/driver/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Hands every packet to the reference receiver on its way to the decoder.
+class Tee : public broadcast::PacketSource {
+ public:
+  Tee(std::unique_ptr<broadcast::PacketSource> inner, broadcast::ReferenceReceiver& rx)
+      : inner_(std::move(inner)), rx_(rx) {}
+  bool Next(broadcast::Packet& packet) override {
+    if (!inner_->Next(packet)) return false;
+    rx_.Feed(packet, static_cast<double>(count_++) / 800.0);
+    return true;
+  }
+  bool Rewind() override { return inner_->Rewind(); }
+
+ private:
+  std::unique_ptr<broadcast::PacketSource> inner_;
+  broadcast::ReferenceReceiver& rx_;
+  long count_ = 0;
+};
+
+bool DecimalPage(int page) {
+  const int m = page >> 8, t = (page >> 4) & 0xF, u = page & 0xF;
+  return m >= 1 && m <= 8 && t <= 9 && u <= 9;
+}
+
+struct Figures {
+  int pages_sent = 0, pages_cached = 0;
+  int subpages_saved = 0, subpages_whole = 0;
+  int multipages = 0, multipages_complete = 0;
+  std::vector<std::string> notes;  // what fell short, for the log
+};
+
+// Every page file under `home` (any station name), by page number.
+std::map<int, std::vector<std::string>> PageFiles(const fs::path& home) {
+  std::map<int, std::vector<std::string>> files;
+  for (int m = 1; m <= 8; ++m) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home / ("TELE" + std::to_string(m)), ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() < 6 || name.substr(name.size() - 4) != ".vtx") continue;
+      const std::string digits = name.substr(name.size() - 6, 2);
+      if (digits == "AP") continue;  // a title list
+      int page = 0;
+      if (std::sscanf(digits.c_str(), "%2x", &page) != 1) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      files[(m == 8 ? 8 : m) * 256 + page].push_back(bytes);
+    }
+  }
+  return files;
+}
+
+uint16_t RecordSubcode(const uint8_t* record) {
+  const uint8_t* c = record + miralux::kImageRow25;
+  return static_cast<uint16_t>((c[2] & 0xF) | ((c[3] & 7) << 4) | ((c[4] & 0xF) << 7) |
+                               ((c[5] & 3) << 11));
+}
+
+Figures Measure(const fs::path& home, const broadcast::ReferenceReceiver& rx) {
+  Figures f;
+  const auto sent = rx.PagesSent();
+  const auto files = PageFiles(home);
+  for (const auto& [page, file_list] : files) {
+    for (const std::string& bytes : file_list) {
+      for (size_t at = 0; at + miralux::kPageImageSize <= bytes.size();
+           at += miralux::kPageImageSize) {
+        const auto* record = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        ++f.subpages_saved;
+        if (rx.IsWholeTransmission(page, RecordSubcode(record), record + 40)) {
+          ++f.subpages_whole;
+        } else {
+          char note[64];
+          std::snprintf(note, sizeof note, "torn %X/%04X", page, RecordSubcode(record));
+          f.notes.push_back(note);
+        }
+      }
+    }
+  }
+  for (const auto& [page, subcodes] : sent) {
+    if (!DecimalPage(page)) continue;
+    ++f.pages_sent;
+    if (subcodes.size() >= 2) ++f.multipages;
+    auto it = files.find(page);
+    if (it == files.end()) {
+      char note[32];
+      std::snprintf(note, sizeof note, "missing %X", page);
+      f.notes.push_back(note);
+      continue;
+    }
+    ++f.pages_cached;
+    if (subcodes.size() < 2) continue;
+    std::set<uint16_t> whole;
+    for (const std::string& bytes : it->second) {
+      for (size_t at = 0; at + miralux::kPageImageSize <= bytes.size();
+           at += miralux::kPageImageSize) {
+        const auto* record = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        if (rx.IsWholeTransmission(page, RecordSubcode(record), record + 40))
+          whole.insert(RecordSubcode(record));
+      }
+    }
+    bool complete = true;
+    for (uint16_t s : subcodes) complete = complete && whole.count(s);
+    if (complete) {
+      ++f.multipages_complete;
+    } else {
+      char note[64];
+      std::snprintf(note, sizeof note, "incomplete %X (%zu of %zu)", page, whole.size(),
+                    subcodes.size());
+      f.notes.push_back(note);
+    }
+  }
+  return f;
+}
+
+double Percent(int part, int whole) { return whole == 0 ? 100.0 : 100.0 * part / whole; }
+
+void RunCollection(benchmark::State& state, const std::string& signal) {
+  const int run_seconds = bench::SecondsFromEnvironment("MIRALUX_BENCH_COLLECTION_SECONDS", 900);
+  for (auto _ : state) {
+    const fs::path home = bench::PrepareBenchHome("collection-bench");
+    if (home.empty()) {
+      state.SkipWithError("cannot prepare a home folder");
+      return;
+    }
+    broadcast::ReferenceReceiver rx;
+    Figures f;
+    {
+      pc::MachineConfig config;
+      config.home = home;
+      config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
+      host::HeadlessSession session(config, miralux::RunMiralux);
+      host::SignalRig rig(session.machine(), board::BoardPlacement{});
+      pc::Machine* m = &session.machine();
+      std::string error;
+      auto source = broadcast::OpenSource(
+          signal, [m] { return m->TimeOfDaySeconds(); }, &error);
+      if (!source) {
+        state.SkipWithError(("cannot open " + signal + ": " + error).c_str());
+        return;
+      }
+      rig.board().transmitter().Tune(std::make_unique<Tee>(std::move(source), rx), true,
+                                     m->NowMicros());
+      session.Wait(run_seconds);
+      if (session.finished()) state.SkipWithError("the program ended early");
+      if (std::getenv("MIRALUX_BENCH_SHOW_SCREEN")) std::fputs(session.Screen().c_str(), stderr);
+      f = Measure(home, rx);
+    }
+    state.counters["virtual_s"] = run_seconds;
+    state.counters["pages_sent"] = f.pages_sent;
+    state.counters["pages_cached_pct"] = Percent(f.pages_cached, f.pages_sent);
+    state.counters["subpages_saved"] = f.subpages_saved;
+    state.counters["whole_subpages_pct"] = Percent(f.subpages_whole, f.subpages_saved);
+    state.counters["multipages"] = f.multipages;
+    state.counters["multipage_complete_pct"] = Percent(f.multipages_complete, f.multipages);
+    std::string shortfall;
+    for (size_t i = 0; i < f.notes.size() && i < 12; ++i) shortfall += f.notes[i] + "; ";
+    if (!shortfall.empty()) state.SetLabel(shortfall);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+  }
+}
+
+void BM_CollectionOnDemo3(benchmark::State& state) { RunCollection(state, "demo3"); }
+BENCHMARK(BM_CollectionOnDemo3)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The Italian recording, looped: RAI Televideo with TOP, a station the
+// table does not know.
+void BM_CollectionOnTelevideo(benchmark::State& state) {
+  RunCollection(state,
+                std::string("t42:") + MIRALUX_SHARED_DATA_DIR + "/televideo/televideo-pid576.t42");
+}
+BENCHMARK(BM_CollectionOnTelevideo)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
