@@ -100,7 +100,9 @@ TEST(SetupTest, LinesCheckTheirRangesAndOnlySaveWrites) {
   ASSERT_TRUE(run.Shows("Page not announced")) << run.Screen();
   run.Type("Y");
   EXPECT_TRUE(run.Shows("Requested pages")) << run.Screen();
-  EXPECT_EQ(run.Row(10).find("8FE,"), 0u) << run.Screen();
+  // Queued, or already taken from the queue by an idle page memory.
+  EXPECT_TRUE(run.Row(10).find("8FE,") == 0 || run.Row(24).find("8FE") != std::string::npos)
+      << run.Screen();
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "program/acquisition/header_scan.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <string>
 
 #include "program/acquisition/page_store.h"
@@ -19,41 +22,109 @@ namespace {
 constexpr uint8_t kWrite = 0x22;
 constexpr uint8_t kRead = 0x23;
 constexpr uint8_t kSeenMark = 0x10;
-constexpr uint8_t kRowSentinel = 0x20;
+constexpr uint8_t kSearchingMark = 0x20;
+// The chip's page memories: one watches each magazine during the scan.
+constexpr int kChipMemories = 8;
+// A time-filling header's page: ends pages, is never captured.
+const PageNumber kNeverCaptured = "8FF";
 
-// Looks at the header now in page memory 1 once; records its page when it is
-// new. Every failed transfer just ends this look.
-//
-// Headers replace each other in the page memory while the program reads, so
-// a read of the control row could mix two of them, and marking it by writing
-// back a magazine read earlier could label one header with another's
-// magazine: pages that were never sent would be recorded. The chip clears
-// column 9 whenever it rewrites the row, so a sentinel set there first proves
-// that the nine bytes read afterwards belong to one header.
-void LookAtHeader(Program& p) {
-  uint8_t sentinel[5] = {8, 1, 25, 9, kRowSentinel};
-  if (!I2cWrite(p, kWrite, 5, sentinel)) return;
-  uint8_t pointer0[4] = {8, 1, 25, 0};
-  uint8_t c[10] = {};
-  if (!I2cWrite(p, kWrite, 4, pointer0) || !I2cRead(p, kRead, 10, c)) return;
-  if (c[9] != kRowSentinel) return;  // a new header came in meanwhile
-  if (c[8] & kSeenMark) return;      // this header was seen already
-  // Mark it seen. A header arriving just now gets the mark too and is
-  // missed this once; it comes again.
-  uint8_t mark[5] = {8, 1, 25, 8, static_cast<uint8_t>(c[8] | kSeenMark)};
-  if (!I2cWrite(p, kWrite, 5, mark)) return;
-  for (int i = 0; i <= 4; ++i) {
-    if (c[i] & kSeenMark) return;
+bool IsPageNumberWord(const std::string& word) {
+  const std::string w =
+      (!word.empty() && (word[0] == 'P' || word[0] == 'p')) ? word.substr(1) : word;
+  return w.size() == 3 && w[0] >= '1' && w[0] <= '8' &&
+         std::isxdigit(static_cast<unsigned char>(w[1])) &&
+         std::isxdigit(static_cast<unsigned char>(w[2]));
+}
+
+// Whether `text` (the 32 header characters) is the header of page n of the
+// current station: its name stands in it (when one is known), and a page
+// number it shows is n's. Noise makes headers of pages that do not exist;
+// their text is not the station's.
+bool HeaderOfStation(const Program& p, const std::string& text, uint16_t n) {
+  const std::string& station = p.acquisition.CurrentStation;
+  if (!station.empty() && text.substr(0, 24).find(station) == std::string::npos) return false;
+  bool numbered = false;
+  std::string word;
+  const std::string page = PageText(n);
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (c != ' ') {
+      word.push_back(c);
+      continue;
+    }
+    if (IsPageNumberWord(word)) {
+      if (word.substr(word.size() - 3) == page) return true;
+      numbered = true;
+    }
+    word.clear();
   }
-  // The chip writes only bits 0..4 of these bytes. Anything above is a page
-  // memory that has not captured a header yet (it was cleared to spaces), and
-  // would otherwise be recorded as a page that does not exist.
+  return !numbered;
+}
+
+// One page memory watching the headers of one magazine: it captures the
+// next header of its magazine and holds it, so the page digits and the text
+// it shows belong together. The header after it in the magazine ends the
+// capture and goes by unseen; so that the same pages are not the unseen
+// ones in every round, the page memory is asked again now at once, now a
+// little later.
+struct MagazineWatch {
+  int memory = 0;
+  uint32_t armed_tick = 0;
+  uint32_t rearm_tick = 0;
+  bool waiting = false;  // to be asked again at rearm_tick
+};
+
+void ArmWatch(Program& p, MagazineWatch& watch) {
+  const char magazine = static_cast<char>('1' + watch.memory);
+  DecoderRequestPage(p, static_cast<uint8_t>(watch.memory), PageNumber(1, magazine) + "**",
+                     std::string("***") + static_cast<char>('*' | 0x80));
+  watch.armed_tick = p.machine.BiosTickCount();
+  watch.waiting = false;
+}
+
+// Looks at one page memory once; records the page it holds when its capture
+// has ended. Every failed transfer just ends this look.
+void LookAtMagazine(Program& p, MagazineWatch& watch, uint32_t& random) {
+  const uint32_t tick = p.machine.BiosTickCount();
+  if (watch.waiting) {
+    if (tick - watch.rearm_tick < 0x80000000u) ArmWatch(p, watch);
+    return;
+  }
+  const uint8_t m = static_cast<uint8_t>(watch.memory);
+  uint8_t pointer25[4] = {8, m, 25, 0};
+  uint8_t c[10] = {};
+  if (!I2cWrite(p, kWrite, 4, pointer25) || !I2cRead(p, kRead, 10, c)) return;
+  if ((c[9] & kSearchingMark) || (c[8] & kSeenMark)) return;  // nothing held yet
+  // The capture may have ended while the row was read: only a row that
+  // reads the same twice is one header's.
+  uint8_t again[10] = {};
+  if (!I2cWrite(p, kWrite, 4, pointer25) || !I2cRead(p, kRead, 10, again)) return;
+  if (!std::equal(c, c + 10, again)) return;
+  uint8_t pointer0[4] = {8, m, 0, 8};
+  uint8_t bytes[32] = {};
+  if (!I2cWrite(p, kWrite, 4, pointer0) || !I2cRead(p, kRead, 32, bytes)) return;
+  std::string text;
+  for (uint8_t b : bytes) {
+    const char ch = static_cast<char>(b & 0x7F);
+    text.push_back(ch < ' ' ? ' ' : ch);
+  }
+  // Next time now, or after up to the time this capture took.
+  random ^= random << 13;
+  random ^= random >> 17;
+  random ^= random << 5;
+  const uint32_t took = tick - watch.armed_tick;
+  watch.waiting = true;
+  watch.rearm_tick = tick + ((random & 1) ? (random >> 1) % (took + 1) : 0);
+
+  // The chip writes only bits 0..4 of these bytes, bit 4 where it could not
+  // read a digit.
   for (int i = 0; i <= 8; ++i) {
-    if (c[i] & 0xE0) return;
+    if ((c[i] & 0xE0) || (i <= 4 && (c[i] & kSeenMark))) return;
   }
   if (c[1] == 0x0F && (c[8] & 7) == 1) return;  // TOP pages 1F0..1FF
   uint16_t n = static_cast<uint16_t>(c[0] + 16 * c[1] + 256 * (c[8] & 7));
   if (n < kFirstPageValue) n += 0x800;  // magazine 0 stands for 8
+  if (!HeaderOfStation(p, text, n)) return;
   uint32_t s = c[2] + 10 * (c[3] & 7) + 100 * c[4] + 1000 * (c[5] & 3);
   p.acquisition.PageTypeTable[PageTableIndex(n)] = s != 0 ? kKindMultiPage : kKindSinglePage;
 }
@@ -82,8 +153,12 @@ void HeaderScan(Program& p, uint16_t seconds) {
     }
   }
   for (int m = 0; m < kAcquisitionMemories; ++m) WriteText(p, 20 + 4 * m, 25, 3, 4, "---");
-  DecoderRequestPage(p, 0, "1F*", "****");
-  DecoderRequestPage(p, 1, "***", "****");
+  std::array<MagazineWatch, kChipMemories> watches;
+  for (int m = 0; m < kChipMemories; ++m) {
+    watches[m].memory = m;
+    ArmWatch(p, watches[m]);
+  }
+  uint32_t random = 0x2545F491u;
   WindowHandle w = OpenWindow(p, 45, 10, 33, 5, 15, 3, 2, 2);
   WriteCenteredInWindow(p, w, 2, MenuText(p, a.BttReceived ? 217 : 218));
   uint32_t start = ClockSeconds(p);
@@ -95,15 +170,25 @@ void HeaderScan(Program& p, uint16_t seconds) {
     } else if (elapsed > seconds) {
       break;
     }
-    LookAtHeader(p);
+    for (MagazineWatch& watch : watches) LookAtMagazine(p, watch, random);
   }
   CloseWindow(p, w);
   if (a.HexPages) MarkHexPagesUnknown(p);
   a.BttReceived = true;
-  for (int m = 0; m < kAcquisitionMemories; ++m) {
+  // Every page memory back on its own request, scanning or not: a busy one
+  // on its page, an idle one (and those the program does not use) on a page
+  // that is never captured.
+  for (int m = 0; m < kChipMemories; ++m) {
+    if (m >= kAcquisitionMemories || a.records[m].idle) {
+      DecoderRequestPage(p, static_cast<uint8_t>(m), kNeverCaptured, "****");
+      continue;
+    }
     PageMemoryRecord& r = a.records[m];
-    if (!r.scanEnabled) continue;
-    DecoderRequestPage(p, static_cast<uint8_t>(m), r.requestedPage, "****");
+    if (r.idle) {
+      DecoderRequestPage(p, static_cast<uint8_t>(m), kNeverCaptured, "****");
+      continue;
+    }
+    ArmRequest(p, m);
     r.startTime = ClockSeconds(p);
     r.lastSubpage = 0;
   }

@@ -52,6 +52,7 @@ class HeaderScanTest : public ::testing::Test {
 TEST_F(HeaderScanTest, WithoutBttExactlyTheSeenPagesExist) {
   Program& p = rig_.program();
   p.acquisition.records[2].requestedPage = "150";
+  p.acquisition.records[2].idle = false;
   p.acquisition.records[2].lastSubpage = 7;
   rig_.machine().PushKeyWord(kKeyEsc);  // typed during the scan: discarded
   uint32_t start = ClockSeconds(p);
@@ -128,6 +129,53 @@ TEST_F(HeaderScanTest, MissingBttAsksForTheScanOnceAndYesRunsIt) {
     ++left;
   }
   EXPECT_EQ(left, 3);
+}
+
+// Demo3 sends short pages whose headers follow 4..8 packets apart, and noise
+// headers with page numbers it does not have: the scan sees every page of the
+// station and none of the noise.
+TEST_F(HeaderScanTest, Demo3GivesItsPagesAndNoNoise) {
+  Program& p = rig_.program();
+  rig_.TuneSignal("demo3");
+  p.acquisition.CurrentStation = "ORBIT";
+  p.acquisition.StationNameLength = 5;
+  p.acquisition.StationNameColumn = 1;
+  HeaderScan(p, 40);
+  const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo3);
+  std::map<uint16_t, uint8_t> expected;
+  for (const broadcast::DemoPage& page : plan.pages) {
+    if (page.top_table || !page.on_air) continue;
+    const bool carousel = page.subpage_count() > 1 || page.SubcodeOf(0) != 0;
+    expected[static_cast<uint16_t>(page.number)] = carousel ? 10 : 8;
+  }
+  std::vector<std::string> wrong;
+  for (uint16_t n = kFirstPageValue; n <= kLastPageValue; ++n) {
+    auto it = expected.find(n);
+    const uint8_t want = it == expected.end() ? kKindNotTransmitted : it->second;
+    if (p.acquisition.PageTypeTable[PageTableIndex(n)] != want) {
+      wrong.push_back(PageText(n) + "=" +
+                      std::to_string(p.acquisition.PageTypeTable[PageTableIndex(n)]));
+    }
+  }
+  std::string list;
+  for (const std::string& w : wrong) list += w + " ";
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong: " << list;
+}
+
+// Afterwards every page memory asks for its own page again, also one that
+// takes no part in the background scan, and holds what it captures: none is
+// left on a request of the scan, so no TOP page is saved as a user's page.
+TEST_F(HeaderScanTest, LeavesEveryPageMemoryOnItsOwnRequest) {
+  Program& p = rig_.program();
+  SetScanEnabled(p, 0, false);
+  StartRequest(p, 0, "100", 1);  // the user's page in a page memory off the scan
+  HeaderScan(p, 5);
+  const auto& chip = rig_.board().chip();
+  rig_.PollUntil([] { return false; }, 3);
+  // Memory 0 holds page 100, never a TOP page.
+  EXPECT_EQ(chip.memory(0)[25][0] & 0x0F, 0);
+  EXPECT_EQ(chip.memory(0)[25][1] & 0x0F, 0);
+  EXPECT_EQ(chip.memory(0)[25][8] & 0x07, 1);
 }
 
 }  // namespace

@@ -35,10 +35,11 @@ void PageFileSave(Program& p, int k, const PageNumber& page, uint16_t n);
 void PageFileLoad(Program& p, const PageNumber& page, const std::string& station, PageStore& buffer,
                   uint16_t& count);
 
-// Deletes, in TELE1..TELE8, every file matching the station's file name +
-// "??.vtx" ("*" = every station; "" = the pages saved without a station, and
-// "AP.vtx"), removes the folders that became empty, and makes the page
-// memory records idle with scanning off.
+// Deletes, in TELE1..TELE8, exactly the station's files: its file name +
+// two hexadecimal digits or "AP" + ".vtx" ("*" = every ".vtx" file; "" = the
+// pages saved without a station, and "AP.vtx"); removes the folders that
+// became empty and makes the page memory records idle. The background
+// collection goes on.
 void PageFilesDelete(Program& p, const std::string& station);
 
 // Reports a failed save of a page file or title list the first time only.

@@ -52,7 +52,28 @@ TEST_F(PageFilesDeleteTest, PatternsTakeOnlyTheStationsFiles) {
   }
 }
 
-TEST_F(PageFilesDeleteTest, EmptiedFoldersGoAndScanningStops) {
+TEST_F(PageFilesDeleteTest, ANameThatBeginsAnotherTakesOnlyItsOwnFiles) {
+  for (const char* name : {"TELE1/RTL20.vtx", "TELE1/RTL2A5.vtx", "TELE1/RTL2AP.vtx",
+                           "TELE1/RTLAP.vtx", "TELE2/RTL2.vtx", "TELE2/rtl2ff.vtx"}) {
+    WriteHostFile(std::filesystem::path("TT") / name, "x");
+  }
+  PageFilesDelete(p(), "RTL2");
+  EXPECT_EQ(Left(1),
+            (std::vector<std::string>{"A5.vtx", "AP.vtx", "ARD00.vtx", "ARDA5.vtx", "RTL20.vtx",
+                                      "RTLAP.vtx", "SAT_100.vtx", "ZDF00.vtx"}));
+  EXPECT_EQ(Left(2), (std::vector<std::string>{"RTL2.vtx"}));
+}
+
+TEST_F(PageFilesDeleteTest, WildcardsInANameAreLetters) {
+  for (const char* station : {"A?D", "AR*", "?", "??"}) {
+    SetUp();
+    PageFilesDelete(p(), station);
+    EXPECT_EQ(Left(1).size(), 6u) << station;
+    EXPECT_EQ(Left(3).size(), 1u) << station;
+  }
+}
+
+TEST_F(PageFilesDeleteTest, EmptiedFoldersGoAndCollectionGoesOn) {
   for (auto& record : p().acquisition.records) {
     record.idle = false;
     record.scanEnabled = true;
@@ -65,7 +86,7 @@ TEST_F(PageFilesDeleteTest, EmptiedFoldersGoAndScanningStops) {
   EXPECT_TRUE(HostExists("TT/TELE8/notes.txt")) << "a folder with other files stays";
   for (const auto& record : p().acquisition.records) {
     EXPECT_TRUE(record.idle);
-    EXPECT_FALSE(record.scanEnabled);
+    EXPECT_TRUE(record.scanEnabled) << "collection goes on";
   }
 }
 
