@@ -36,24 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Hands every packet to the reference receiver on its way to the decoder.
-class Tee : public broadcast::PacketSource {
- public:
-  Tee(std::unique_ptr<broadcast::PacketSource> inner, broadcast::ReferenceReceiver& rx)
-      : inner_(std::move(inner)), rx_(rx) {}
-  bool Next(broadcast::Packet& packet) override {
-    if (!inner_->Next(packet)) return false;
-    rx_.Feed(packet, static_cast<double>(count_++) / 800.0);
-    return true;
-  }
-  bool Rewind() override { return inner_->Rewind(); }
-
- private:
-  std::unique_ptr<broadcast::PacketSource> inner_;
-  broadcast::ReferenceReceiver& rx_;
-  long count_ = 0;
-};
-
 bool DecimalPage(int page) {
   const int m = page >> 8, t = (page >> 4) & 0xF, u = page & 0xF;
   return m >= 1 && m <= 8 && t <= 9 && u <= 9;
@@ -174,7 +156,7 @@ void RunCollection(benchmark::State& state, const std::string& signal) {
         state.SkipWithError(("cannot open " + signal + ": " + error).c_str());
         return;
       }
-      rig.board().transmitter().Tune(std::make_unique<Tee>(std::move(source), rx), true,
+      rig.board().transmitter().Tune(std::make_unique<broadcast::ReferenceTap>(std::move(source), rx), true,
                                      m->NowMicros());
       session.Wait(run_seconds);
       if (session.finished()) state.SkipWithError("the program ended early");

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,27 @@ class ReferenceReceiver {
   std::vector<int> header_gaps_;
   long packets_ = 0;
   long last_header_ = -1;
+};
+
+// A source that hands every packet it passes on to a reference receiver, so
+// a test sees what the decoder sees.
+class ReferenceTap : public PacketSource {
+ public:
+  ReferenceTap(std::unique_ptr<PacketSource> inner, ReferenceReceiver& rx,
+               int packets_per_second = 800)
+      : inner_(std::move(inner)), rx_(rx), rate_(packets_per_second) {}
+  bool Next(Packet& packet) override {
+    if (!inner_->Next(packet)) return false;
+    rx_.Feed(packet, static_cast<double>(count_++) / rate_);
+    return true;
+  }
+  bool Rewind() override { return inner_->Rewind(); }
+
+ private:
+  std::unique_ptr<PacketSource> inner_;
+  ReferenceReceiver& rx_;
+  int rate_;
+  long count_ = 0;
 };
 
 }  // namespace broadcast

@@ -87,19 +87,33 @@ void TakeOverPendingPage(Program& p) {
 }
 
 void CompletePage(Program& p, int c, uint16_t n);
+void SeekMissing(Program& p, int c);
 
 // The request of page memory c ran past its time limit.
 void TimeOut(Program& p, int c) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
+  if (r.probing) {
+    // Nothing after the one subpage: back to waiting for any, with the
+    // time that was left.
+    r.probing = false;
+    r.armedSubcode = -1;
+    r.startTime = r.freshTime;
+    r.timeLimit = p.settings.SubpageTimeLimit;
+    ArmRequest(p, c);
+    return;
+  }
   if (r.missingCount > 0 && r.missingNext < r.missingCount) {
     // A subpage asked for by its subcode did not come: try the next one.
+    // The search beyond the highest one ends here without giving up.
+    if (!(r.searchOn && r.missingNext + 1 == r.missingCount)) r.gaveUp = true;
     if (++r.missingNext < r.missingCount) {
-      r.armedSubcode = r.missing[r.missingNext];
-      r.startTime = ClockSeconds(p);
+      SeekMissing(p, c);
       ArmRequest(p, c);
       return;
     }
+  } else if (r.slotsUsed > 0) {
+    r.gaveUp = true;
   }
   if (r.slotsUsed > 0) {
     // The carousel did not come round in time: what has come is the page.
@@ -175,12 +189,25 @@ void FindMissingSubpages(Program& p, int c, uint16_t n) {
     highest = std::max(highest, number);
   }
   const uint8_t count = InPageTables(n) ? a.SubpageCountTable[PageTableIndex(n)] : 0xFF;
-  const int last = (count >= 2 && count <= 9 && highest <= count) ? count : highest;
+  const bool counted = count >= 2 && count <= 9 && highest <= count;
+  const int last = counted ? count : highest;
   r.missingCount = 0;
   for (int number = 1; number <= last && r.missingCount < r.missing.size(); ++number) {
     if (!have[number]) r.missing[r.missingCount++] = CarouselSubcodeOf(number);
   }
+  // Without a count the carousel may go on beyond the highest subpage seen:
+  // the next one is asked for too, and the one after it as long as they come.
+  r.searchOn = !counted && highest + 1 < 80 && r.missingCount < r.missing.size();
+  if (r.searchOn) r.missing[r.missingCount++] = CarouselSubcodeOf(highest + 1);
   r.missingNext = 0;
+}
+
+// Arms page memory c for the next subpage asked for by its subcode.
+void SeekMissing(Program& p, int c) {
+  PageMemoryRecord& r = p.acquisition.records[c];
+  r.armedSubcode = r.missing[r.missingNext];
+  r.startTime = ClockSeconds(p);
+  r.timeLimit = r.seekLimit;
 }
 
 // Step C.9: subpage bookkeeping. Stores work image 0 in its slot and says
@@ -223,17 +250,30 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
     r.received[slot + 1] = 1;
     // Only a subpage not seen before gives the request more time.
     r.startTime = now;
+    r.freshTime = now;
     r.timeLimit = p.settings.SubpageTimeLimit;
   }
-  bool round = false;
   if (r.firstSubcode < 0) {
     r.firstSubcode = subcode;
     r.firstTime = now;
-  } else if (subcode != r.firstSubcode) {
-    r.otherSeen = true;
-  } else if (r.otherSeen) {
-    round = true;  // the first subpage again after others
   }
+  const uint32_t gap = r.lastSubcode >= 0 ? now - r.lastTime : 0;
+  r.lastTime = now;
+  if (r.probing) {
+    // The subpage after the only one seen so far came when asked for: the
+    // carousel is sent back to back, and "any" would only ever get the one.
+    r.probing = false;
+    r.backToBack = true;
+    r.armedSubcode = -1;
+  }
+  // The carousel has gone round when a subpage comes again after another
+  // one (a subpage that stays on the air for a while comes several times
+  // in a row). Sent back to back, the subpage that came first may be one a
+  // page memory never catches again: any one counts.
+  ++r.arrivals;
+  if (r.lastSubcode >= 0 && subcode != r.lastSubcode) r.lastChange = r.arrivals;
+  const bool round = !fresh && r.slotArrival[slot] < r.lastChange;
+  r.slotArrival[slot] = r.arrivals;
   if (r.lastSubcode >= 0 && r.lastSubcode != subcode && tick - r.lastTick <= kBackToBackTicks)
     r.backToBack = true;
   r.lastSubcode = subcode;
@@ -256,25 +296,63 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
   if (r.expectedCount < a.SubpageCapacity && r.slotsUsed >= r.expectedCount) {
     *complete = true;
   } else if (r.missingCount > 0) {
-    if (r.missingNext < r.missingCount && subcode == r.missing[r.missingNext]) ++r.missingNext;
-    *complete = r.missingNext >= r.missingCount;
-    if (!*complete) {
-      r.armedSubcode = r.missing[r.missingNext];
-      r.startTime = now;
+    if (r.missingNext < r.missingCount && subcode == r.missing[r.missingNext]) {
+      ++r.missingNext;
+      const int number = CarouselNumber(subcode);
+      if (r.missingNext == r.missingCount && r.searchOn && number >= 1 && number + 1 < 80 &&
+          r.missingCount < r.missing.size() && r.slotsUsed < a.SubpageCapacity) {
+        r.missing[r.missingCount++] = CarouselSubcodeOf(number + 1);
+      }
     }
+    *complete = r.missingNext >= r.missingCount;
+    if (!*complete) SeekMissing(p, c);
   } else if (round) {
     if (r.backToBack && !r.missingSought) FindMissingSubpages(p, c, n);
     *complete = r.missingCount == 0;
     if (!*complete) {
       const uint32_t cycle = now - r.firstTime;
-      r.timeLimit = std::max<uint32_t>(kMissingSubpageSeconds, 2 * cycle + 1);
-      r.armedSubcode = r.missing[0];
-      r.startTime = now;
+      r.seekLimit = std::max<uint32_t>(kMissingSubpageSeconds, 2 * cycle + 1);
+      SeekMissing(p, c);
     }
+  } else if (!fresh && r.slotsUsed == 1 && !r.probed && CarouselNumber(subcode) >= 1 &&
+             CarouselNumber(subcode) + 1 < 80 && !(tabled_count >= 1 && tabled_count <= 1)) {
+    // One subpage again and again: either the page has only this one, or
+    // the others follow it back to back and are never caught. One look for
+    // the next one tells.
+    r.probed = true;
+    r.probing = true;
+    r.armedSubcode = CarouselSubcodeOf(CarouselNumber(subcode) + 1);
+    r.startTime = now;
+    r.timeLimit = std::max<uint32_t>(kMissingSubpageSeconds, 3 * gap + 1);
+    *complete = false;
   } else {
     *complete = r.slotsUsed >= a.SubpageCapacity;
   }
   return slot;
+}
+
+// A carousel given up on in part: subpages of the saved page file that this
+// request did not get, and that lie among those it got, join them.
+void KeepSavedSubpages(Program& p, int c, const PageNumber& page) {
+  AcquisitionState& a = p.acquisition;
+  PageMemoryRecord& r = a.records[c];
+  if (r.slotsUsed == 0) return;
+  uint16_t saved = 0;
+  PageFileLoad(p, page, a.CurrentStation, a.CompareStore, saved);
+  const auto [low, high] =
+      std::minmax_element(r.slotSubcode.begin(), r.slotSubcode.begin() + r.slotsUsed);
+  const uint16_t first = *low, last = *high;
+  for (int i = 0; i < saved && r.slotsUsed < a.SubpageCapacity; ++i) {
+    const uint16_t subcode = SubcodeOf(a.CompareStore[i]);
+    if (subcode <= first || subcode >= last) continue;
+    if (std::find(r.slotSubcode.begin(), r.slotSubcode.begin() + r.slotsUsed, subcode) !=
+        r.slotSubcode.begin() + r.slotsUsed)
+      continue;
+    a.MemoryStore[c][r.slotsUsed] = a.CompareStore[i];
+    r.slotSubcode[r.slotsUsed] = subcode;
+    r.received[r.slotsUsed + 1] = 1;
+    ++r.slotsUsed;
+  }
 }
 
 // The store slots of page memory c in order of subcode, as the page file
@@ -297,6 +375,7 @@ void SortSlots(Program& p, int c) {
 void CompletePage(Program& p, int c, uint16_t n) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
+  if (r.gaveUp && r.slotsUsed > 1) KeepSavedSubpages(p, c, r.requestedPage);
   SortSlots(p, c);
   const uint16_t k = r.slotsUsed;
   if (a.ServingMemory == c) {
@@ -353,7 +432,7 @@ void ReportReadError(Program& p) {
   if (p.acquisition.ReadErrorReported) return;
   // Set first: the box waits for a key while the poll runs on.
   p.acquisition.ReadErrorReported = true;
-  ShowError(p, 46, 8, kReadErrorText);
+  ShowError(p, 44, 8, kReadErrorText);
 }
 
 // Step C: a page has arrived in page memory c.

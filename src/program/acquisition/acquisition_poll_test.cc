@@ -260,5 +260,148 @@ TEST(AcquisitionPollTest, StationListOpensToAllPagesOnlyWithListThenAll) {
   }
 }
 
+// Subcodes of the records of a page file, all 13 bits.
+std::vector<uint16_t> FileSubcodes(const std::vector<char>& file) {
+  std::vector<uint16_t> codes;
+  for (size_t at = 0; at + kPageImageSize <= file.size(); at += kPageImageSize) {
+    const auto* c = reinterpret_cast<const uint8_t*>(file.data() + at + kImageRow25);
+    codes.push_back(static_cast<uint16_t>((c[2] & 0xF) | ((c[3] & 7) << 4) | ((c[4] & 0xF) << 7) |
+                                          ((c[5] & 3) << 11)));
+  }
+  return codes;
+}
+
+std::string RowText(const std::vector<char>& file, int record, int row) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += static_cast<char>(file[record * kPageImageSize + row * 40 + i] & 0x7F);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(AcquisitionPollTest, SubpageOneWithACountOfOneIsComplete) {
+  AcquisitionRig rig({{1, 0x41, 1, Rows("only")}, {1, 0x01, 0, Rows("filler")}});
+  StartQuiet(rig);
+  Program& p = rig.program();
+  p.acquisition.SubpageCountTable[PageTableIndex(0x141)] = 1;
+  p.acquisition.PageTypeTable[PageTableIndex(0x141)] = 10;
+  StartRequest(p, 2, "141", ExpectedSubpages(p, "141"));
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 5));
+  EXPECT_EQ(FileSubcodes(ReadFile(rig.home() / "TELE1" / "TESTTV41.vtx")),
+            std::vector<uint16_t>{1});
+}
+
+TEST(AcquisitionPollTest, SubcodesWithGapsAndTimesAreFiledInOrder) {
+  std::vector<ScriptedPage> cycle;
+  for (uint16_t s : {0x15, 0x01, 0x34, 0x03, 0x1015}) {
+    cycle.push_back({1, 0x50, s, Rows("subcode " + std::to_string(s))});
+    for (int i = 0; i < 4; ++i) cycle.push_back({1, 0x01, 0, Rows("filler", 20)});
+  }
+  AcquisitionRig rig(cycle);
+  StartQuiet(rig);
+  Program& p = rig.program();
+  StartRequest(p, 2, "150", ExpectedSubpages(p, "150"));
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 30));
+  EXPECT_EQ(FileSubcodes(ReadFile(rig.home() / "TELE1" / "TESTTV50.vtx")),
+            (std::vector<uint16_t>{0x01, 0x03, 0x15, 0x34, 0x1015}));
+}
+
+// Only a subpage not seen before gives the request more time; when the time
+// is up, the subpages that came are the page, not "not transmitted".
+TEST(AcquisitionPollTest, ATimeOutAfterSomeSubpagesSavesThem) {
+  AcquisitionRig rig({{1, 0x50, 5, Rows("five")}, {1, 0x01, 0, Rows("filler")}});
+  StartQuiet(rig);
+  Program& p = rig.program();
+  p.settings.SubpageTimeLimit = 20;
+  StartRequest(p, 2, "150", ExpectedSubpages(p, "150"));
+  const uint32_t start = ClockSeconds(p);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 40));
+  const uint32_t took = ClockSeconds(p) - start;
+  EXPECT_GE(took, 20u);
+  EXPECT_LE(took, 23u) << "the same subpage again gives no more time";
+  EXPECT_EQ(FileSubcodes(ReadFile(rig.home() / "TELE1" / "TESTTV50.vtx")),
+            std::vector<uint16_t>{5});
+  EXPECT_NE(p.acquisition.PageTypeTable[PageTableIndex(0x150)], kKindNotTransmitted);
+  EXPECT_EQ(p.hardware.PageMemoryReadStatus[2], 0);
+}
+
+// Subpages sent without the erase bit, each with rows of its own: every
+// saved subpage holds its own rows only, whole.
+TEST(AcquisitionPollTest, SubpagesWithoutTheEraseBitKeepNoRowsOfOthers) {
+  std::vector<ScriptedPage> cycle;
+  for (uint16_t s = 1; s <= 3; ++s) {
+    std::vector<std::string> rows(6);
+    rows[0] = "title " + std::to_string(s);
+    rows[s + 1] = "row of subpage " + std::to_string(s);
+    cycle.push_back({1, 0x60, s, rows, "TESTTV", false});
+  }
+  AcquisitionRig rig(cycle);
+  StartQuiet(rig);
+  Program& p = rig.program();
+  StartRequest(p, 2, "160", ExpectedSubpages(p, "160"));
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 30));
+  const auto file = ReadFile(rig.home() / "TELE1" / "TESTTV60.vtx");
+  ASSERT_EQ(FileSubcodes(file), (std::vector<uint16_t>{1, 2, 3}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(RowText(file, i, 1), "title " + std::to_string(i + 1));
+    for (int row = 2; row <= 6; ++row) {
+      EXPECT_EQ(RowText(file, i, row),
+                row == i + 3 ? "row of subpage " + std::to_string(i + 1) : "")
+          << "subpage " << i + 1 << " row " << row;
+    }
+  }
+}
+
+// Subpages back to back (serial here: every header ends the page before):
+// a page memory holding one misses the next, so the missing ones are asked
+// for by their subcodes; nothing saved is torn.
+TEST(AcquisitionPollTest, SubpagesBackToBackAreAllCollectedWhole) {
+  std::vector<ScriptedPage> cycle;
+  for (uint16_t s = 1; s <= 4; ++s)
+    cycle.push_back({1, 0x70, s, Rows("burst " + std::to_string(s), 20)});
+  for (int i = 0; i < 40; ++i) cycle.push_back({2, 0x00 + i % 10, 0, Rows("other", 20)});
+  AcquisitionRig rig(cycle);
+  StartQuiet(rig);
+  Program& p = rig.program();
+  StartRequest(p, 2, "170", ExpectedSubpages(p, "170"));
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].idle; }, 120));
+  const auto file = ReadFile(rig.home() / "TELE1" / "TESTTV70.vtx");
+  ASSERT_EQ(FileSubcodes(file), (std::vector<uint16_t>{1, 2, 3, 4}));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(RowText(file, i, 5), "burst " + std::to_string(i + 1) + " row 5");
+}
+
+// A BTT makes requests for pages it says are not transmitted end at once.
+TEST(AcquisitionPollTest, TheBttEndsRequestsForPagesItDoesNotList) {
+  AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
+  StartQuiet(rig);
+  Program& p = rig.program();
+  SetScanEnabled(p, 2, true);
+  p.acquisition.records[2].idle = true;
+  StartRequest(p, 2, "555", ExpectedSubpages(p, "555"));
+  ASSERT_FALSE(p.acquisition.records[2].idle);
+  // A BTT that lists no page at all, and no links.
+  PageImage& btt = p.acquisition.WorkImages[0];
+  btt.fill(0x15);                                                  // Hamming 0
+  std::fill(btt.begin() + 840, btt.begin() + 920, uint8_t{0xEA});  // Hamming F
+  p.acquisition.records[1].requestedPage = p.acquisition.BttPage;
+  p.acquisition.records[1].idle = false;
+  p.hardware.PageMemoryReadStatus[1] = 0;
+  ProcessTopPage(p, 1);
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x555)], kKindNotTransmitted);
+  EXPECT_TRUE(p.acquisition.records[2].idle);
+}
+
+TEST(AcquisitionPollTest, ABttPageMemoryOutOfRangeStillFetchesTheBtt) {
+  AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
+  Program& p = rig.program();
+  p.files.StationTable[1].name = "TESTTV";
+  p.settings.BttPageMemory = 9;
+  ASSERT_TRUE(AcquisitionInit(p, true));
+  for (int m = 0; m < kAcquisitionMemories; ++m) ScheduleMemory(p, m);
+  bool requested = false;
+  for (const auto& r : p.acquisition.records) requested = requested || r.requestedPage == "1F0";
+  EXPECT_TRUE(requested);
+}
+
 }  // namespace
 }  // namespace miralux

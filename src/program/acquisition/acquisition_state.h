@@ -61,11 +61,15 @@ struct PageMemoryRecord {
   // slots are used. received[slot + 1] is set for every used slot.
   std::array<uint16_t, kMaxSubpageCapacity> slotSubcode{};
   uint16_t slotsUsed = 0;
-  // The first subpage of the request; the carousel has gone round once when
-  // it comes again after another one.
+  // The first subpage of the request and when it came.
   int32_t firstSubcode = -1;
-  bool otherSeen = false;
-  uint32_t firstTime = 0;  // ClockSeconds when the first subpage came
+  uint32_t firstTime = 0;
+  // Arrivals counted; the arrival each slot's subpage last came with, and
+  // the last arrival whose subpage differed from the one before: a subpage
+  // that comes again after another one shows the carousel has gone round.
+  uint16_t arrivals = 0;
+  uint16_t lastChange = 0;
+  std::array<uint16_t, kMaxSubpageCapacity> slotArrival{};
   // Two different subpages within half a second: the carousel is sent back
   // to back, and a page memory that holds one subpage misses the next.
   bool backToBack = false;
@@ -77,7 +81,17 @@ struct PageMemoryRecord {
   uint8_t missingCount = 0;
   uint8_t missingNext = 0;
   bool missingSought = false;
+  bool searchOn = false;   // also asks for the one after the highest found
+  uint32_t seekLimit = 0;  // seconds each subpage asked for may take
   int32_t armedSubcode = -1;
+  // One look for the subpage after the only one seen so far.
+  bool probed = false;
+  bool probing = false;
+  uint32_t lastTime = 0;   // ClockSeconds of the last arrival
+  uint32_t freshTime = 0;  // ClockSeconds of the last new subpage
+  // Subpages were given up on (asked for and not come, or the time limit
+  // ran out): the page file keeps its older copies of them.
+  bool gaveUp = false;
 };
 
 // Flags of one page in the background scan lists.

@@ -26,18 +26,20 @@ namespace miralux::testing {
 // One transmission of a page: the rows sent after its header.
 struct ScriptedPage {
   ScriptedPage(int magazine, int page, uint16_t subcode, std::vector<std::string> rows,
-               std::string station = "TESTTV")
+               std::string station = "TESTTV", bool erase = true)
       : magazine(magazine),
         page(page),
         subcode(subcode),
         rows(std::move(rows)),
-        station(std::move(station)) {}
+        station(std::move(station)),
+        erase(erase) {}
 
   int magazine;
   int page;                       // tens * 16 + units
   uint16_t subcode;               // as sent in the header
-  std::vector<std::string> rows;  // rows 1.. in order
+  std::vector<std::string> rows;  // rows 1.. in order; an empty row is not sent
   std::string station;            // header text before the clock
+  bool erase;                     // C4
 };
 
 // Sends the pages of `cycle` one after the other, again and again, each
@@ -55,10 +57,13 @@ class ScriptedService : public broadcast::PacketSource {
       header.magazine = page.magazine;
       header.page = page.page;
       header.subcode = page.subcode;
-      header.control = broadcast::kMagazineSerial | broadcast::kErasePage;
+      header.control = static_cast<uint16_t>(broadcast::kMagazineSerial |
+                                             (page.erase ? broadcast::kErasePage : 0));
       broadcast::BuildHeader(packet, header, HeaderText(page));
     } else {
       broadcast::BuildRow(packet, page.magazine, row_, page.rows[row_ - 1]);
+      // A row left empty is not sent: a quiet line instead.
+      if (page.rows[row_ - 1].empty()) broadcast::BuildRow(packet, 8, 25, "");
     }
     if (++row_ > static_cast<int>(page.rows.size())) {
       row_ = 0;

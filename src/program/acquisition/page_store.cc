@@ -78,15 +78,23 @@ void ResetRecord(Program& p, int m) {
   r.startTime = 0;
   r.slotsUsed = 0;
   r.firstSubcode = -1;
-  r.otherSeen = false;
   r.firstTime = 0;
+  r.arrivals = 0;
+  r.lastChange = 0;
   r.backToBack = false;
   r.lastSubcode = -1;
   r.lastTick = 0;
   r.missingCount = 0;
   r.missingNext = 0;
   r.missingSought = false;
+  r.searchOn = false;
+  r.seekLimit = 0;
   r.armedSubcode = -1;
+  r.probed = false;
+  r.probing = false;
+  r.lastTime = 0;
+  r.freshTime = 0;
+  r.gaveUp = false;
 }
 
 void ArmRequest(Program& p, int m) {

@@ -1,6 +1,7 @@
 #include "program/acquisition/title_list.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "program/files/page_file.h"
 #include "program/files/text_lines.h"
@@ -20,9 +21,24 @@ PageNumber TitlePage(const TitleEntry& entry) {
 
 std::vector<TitleEntry> ParseTitleList(const uint8_t* data, size_t size) {
   const size_t count = std::min<size_t>(size / kTitleEntrySize, kTitleEntryCount);
-  std::vector<TitleEntry> entries(count);
+  std::vector<TitleEntry> entries;
   for (size_t i = 0; i < count; ++i) {
-    std::copy_n(data + i * kTitleEntrySize, kTitleEntrySize, entries[i].begin());
+    TitleEntry t;
+    std::copy_n(data + i * kTitleEntrySize, kTitleEntrySize, t.begin());
+    // A damaged or foreign file: only records that name a page 100..8FF
+    // count, and what they show is text.
+    const PageNumber page = TitlePage(t);
+    const bool digits = std::all_of(page.begin(), page.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    });
+    const uint16_t n = digits ? PageValue(page) : 0;
+    if (t[0] != 3 || n < kFirstPageValue || n > kLastPageValue) continue;
+    for (int j = 4; j < kTitleEntrySize; ++j) {
+      if (t[j] < 0x20 || t[j] == 0x7F) t[j] = ' ';
+    }
+    const uint8_t mark = t[kTitleEntrySize - 1];
+    if (!std::isxdigit(mark) || std::islower(mark)) t[kTitleEntrySize - 1] = ' ';
+    entries.push_back(t);
   }
   return entries;
 }

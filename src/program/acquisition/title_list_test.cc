@@ -75,6 +75,26 @@ TEST_F(TitleListTest, ReadTakesWholeRecordsUpTo220) {
   }
 }
 
+TEST_F(TitleListTest, ReadKeepsOnlyRecordsOfPagesAndTheirText) {
+  std::vector<TitleEntry> entries = {Entry("100", "Index", '0'), Entry("1G0", "Bad", '1'),
+                                     Entry("099", "Low", '2'), Entry("900", "High", '3'),
+                                     Entry("8FF", "Last", 'F')};
+  TitleEntry damaged = Entry("200", "News", 'x');
+  damaged[6] = 0x07;  // a control code in the title
+  entries.push_back(damaged);
+  TitleEntry no_length = Entry("300", "TV", '5');
+  no_length[0] = 9;
+  entries.push_back(no_length);
+  WriteHostFile("TT/TELE1/ZDFAP.vtx", Bytes(entries));
+  const auto read = TitleListRead(p(), "ZDF");
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(TitlePage(read[0]), "100");
+  EXPECT_EQ(TitlePage(read[1]), "8FF");
+  EXPECT_EQ(TitlePage(read[2]), "200");
+  EXPECT_EQ(read[2][6], ' ');
+  EXPECT_EQ(read[2][18], ' ') << "a mark that is no hexadecimal digit";
+}
+
 TEST_F(TitleListTest, FailedSaveIsReportedOnce) {
   WriteHostFile("TT/TELE1", "a file, not a folder");
   p().acquisition.TitleEntries[1] = Entry("100", "Index", '0');
