@@ -164,6 +164,26 @@ TEST(Demo3, NoiseHeadersCarryPagesThatDoNotExist) {
   EXPECT_GT(noise, 10);
 }
 
+TEST(Demo3, HeadersCarryTheDateTheyAreGiven) {
+  DemoOptions options;
+  options.year = 2026;
+  options.month = 12;
+  options.day = 16;
+  std::string error;
+  auto source = OpenSource(
+      "demo", [] { return 12 * 3600.0; }, &error, nullptr, options);
+  ASSERT_NE(source, nullptr) << error;
+  ReferenceReceiver rx;
+  Packet p;
+  for (int i = 0; i < 4000; ++i) {
+    ASSERT_TRUE(source->Next(p));
+    rx.Feed(p, i / 800.0);
+  }
+  ASSERT_FALSE(rx.transmissions().empty());
+  EXPECT_NE(rx.transmissions().front().header_text.find("Mi 16.12."), std::string::npos)
+      << rx.transmissions().front().header_text;
+}
+
 TEST(Demo3, BttLinksBackToItself) {
   const DemoPlan plan = BuildDemoPlan(DemoStation::kDemo3);
   const DemoPage* btt = plan.Find(0x1F0);

@@ -118,8 +118,11 @@ TEST_F(AcquisitionSessionTest, CollectsTheWholeServiceFollowsATuneAndWatchesTheS
   const broadcast::DemoPlan demo2 = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo2);
   std::string error;
   ASSERT_TRUE(rig_->Tune("demo2", true, error)) << error;
+  // Noticed with the first page of the new station that comes: the page
+  // memories may be waiting for pages it does not have until their time
+  // limits (45 and 70 s).
   ASSERT_TRUE(
-      RunUntil([&] { return program_->acquisition.CurrentStation == demo2.station_name; }, 60));
+      RunUntil([&] { return program_->acquisition.CurrentStation == demo2.station_name; }, 150));
   EXPECT_EQ(program_->driver.CurrentPage, "100");
   ASSERT_TRUE(
       RunUntil([&] { return MissingPageFiles(demo2).size() < demo2.pages.size() / 2; }, 300));

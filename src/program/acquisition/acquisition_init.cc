@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "program/acquisition/page_store.h"
+#include "program/driver/clock_seconds.h"
 #include "program/hardware/decoder.h"
 #include "program/program.h"
 #include "program/ui/texts.h"
@@ -56,6 +57,7 @@ bool AcquisitionInit(Program& p, bool withStores) {
   InitPageTables(p);
   a.LastBttRequest = 0;
   a.BttDue = true;
+  a.LastArrivalTime = ClockSeconds(p);
   bool ok = DecoderInit(p);
   a.records[0].scanEnabled = ok && p.settings.AcquireInPageMemory0;
   for (int m = 1; m < kAcquisitionMemories; ++m) a.records[m].scanEnabled = ok;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint8_t kStatusGreen = 2;
 constexpr uint8_t kReadFailed = 2;
+const PageNumber kIndexPage = "100";
 constexpr uint8_t kReadTimedOut = 3;
 constexpr uint8_t kPageStatusQueued = 5;
 constexpr uint16_t kScanQuestionText = 328;
@@ -89,34 +90,33 @@ void TakeOverPendingPage(Program& p) {
 void CompletePage(Program& p, int c, uint16_t n);
 void SeekMissing(Program& p, int c);
 
+// The subpage the helper page memory of c looks for did not come in time.
+void SeekTimedOut(Program& p, int c) {
+  PageMemoryRecord& r = p.acquisition.records[c];
+  r.seeking = false;
+  if (r.probing) {
+    r.probing = false;  // nothing after the one subpage, it seems
+    r.armedSubcode = -1;
+    return;
+  }
+  // Not come: try the next one. The search beyond the highest one ends
+  // here without giving anything up.
+  if (!(r.searchOn && r.missingNext + 1 == r.missingCount)) r.gaveUp = true;
+  if (++r.missingNext < r.missingCount) {
+    SeekMissing(p, c);
+    return;
+  }
+  r.armedSubcode = -1;
+  CompletePage(p, c, PageValue(r.requestedPage));
+}
+
 // The request of page memory c ran past its time limit.
 void TimeOut(Program& p, int c) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
-  if (r.probing) {
-    // Nothing after the one subpage: back to waiting for any, with the
-    // time that was left.
-    r.probing = false;
-    r.armedSubcode = -1;
-    r.startTime = r.freshTime;
-    r.timeLimit = p.settings.SubpageTimeLimit;
-    ArmRequest(p, c);
-    return;
-  }
-  if (r.missingCount > 0 && r.missingNext < r.missingCount) {
-    // A subpage asked for by its subcode did not come: try the next one.
-    // The search beyond the highest one ends here without giving up.
-    if (!(r.searchOn && r.missingNext + 1 == r.missingCount)) r.gaveUp = true;
-    if (++r.missingNext < r.missingCount) {
-      SeekMissing(p, c);
-      ArmRequest(p, c);
-      return;
-    }
-  } else if (r.slotsUsed > 0) {
-    r.gaveUp = true;
-  }
   if (r.slotsUsed > 0) {
     // The carousel did not come round in time: what has come is the page.
+    r.gaveUp = true;
     CompletePage(p, c, PageValue(r.requestedPage));
     return;
   }
@@ -160,18 +160,31 @@ void EndFailedRequest(Program& p, int c) {
   }
 }
 
-// Step D: no arrival in busy page memory c.
-void CheckTimeOut(Program& p, int c) {
+// Step D, the time limits of busy page memory c. They are looked at on
+// every visit, arrival or not, so a page memory whose page keeps coming
+// cannot outlive them either. False when the request has ended.
+bool CheckTimeOut(Program& p, int c) {
   PageMemoryRecord& r = p.acquisition.records[c];
   uint32_t now = ClockSeconds(p);
+  if (r.seeking) {
+    const int32_t sought = static_cast<int32_t>(now - r.seekStart);
+    if (sought < 0) {
+      r.seekStart = now;  // midnight
+    } else if (sought > static_cast<int32_t>(r.seekLimit)) {
+      SeekTimedOut(p, c);
+      if (r.idle) return false;
+    }
+  }
   int32_t d = static_cast<int32_t>(now - r.startTime);
   if (d > static_cast<int32_t>(r.timeLimit)) {
     TimeOut(p, c);
-    if (r.idle) return;  // completed with the subpages that came
+    if (r.idle) return false;  // completed with the subpages that came
   } else if (d < 0) {
     r.startTime = now;  // midnight passed: start the interval again
   }
-  if (p.hardware.PageMemoryReadStatus[c] != 0) EndFailedRequest(p, c);
+  if (p.hardware.PageMemoryReadStatus[c] == 0) return true;
+  EndFailedRequest(p, c);
+  return false;
 }
 
 // Which subpages to ask for one by one after a carousel sent back to back
@@ -202,12 +215,16 @@ void FindMissingSubpages(Program& p, int c, uint16_t n) {
   r.missingNext = 0;
 }
 
-// Arms page memory c for the next subpage asked for by its subcode.
+// Arms the helper page memory of c for the next subpage asked for by its
+// subcode; the request lives as long as the search.
 void SeekMissing(Program& p, int c) {
   PageMemoryRecord& r = p.acquisition.records[c];
   r.armedSubcode = r.missing[r.missingNext];
-  r.startTime = ClockSeconds(p);
-  r.timeLimit = r.seekLimit;
+  r.probing = false;
+  r.seeking = true;
+  r.seekStart = ClockSeconds(p);
+  r.startTime = r.seekStart;
+  ArmHelper(p, c);
 }
 
 // Step C.9: subpage bookkeeping. Stores work image 0 in its slot and says
@@ -259,10 +276,11 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
   }
   const uint32_t gap = r.lastSubcode >= 0 ? now - r.lastTime : 0;
   r.lastTime = now;
-  if (r.probing) {
+  if (r.probing && subcode == r.armedSubcode) {
     // The subpage after the only one seen so far came when asked for: the
     // carousel is sent back to back, and "any" would only ever get the one.
     r.probing = false;
+    r.seeking = false;
     r.backToBack = true;
     r.armedSubcode = -1;
   }
@@ -296,7 +314,9 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
   if (r.expectedCount < a.SubpageCapacity && r.slotsUsed >= r.expectedCount) {
     *complete = true;
   } else if (r.missingCount > 0) {
+    bool found = false;
     if (r.missingNext < r.missingCount && subcode == r.missing[r.missingNext]) {
+      found = true;
       ++r.missingNext;
       const int number = CarouselNumber(subcode);
       if (r.missingNext == r.missingCount && r.searchOn && number >= 1 && number + 1 < 80 &&
@@ -305,7 +325,12 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
       }
     }
     *complete = r.missingNext >= r.missingCount;
-    if (!*complete) SeekMissing(p, c);
+    if (*complete) {
+      r.seeking = false;
+      r.armedSubcode = -1;
+    } else if (found || !r.seeking) {
+      SeekMissing(p, c);
+    }
   } else if (round) {
     if (r.backToBack && !r.missingSought) FindMissingSubpages(p, c, n);
     *complete = r.missingCount == 0;
@@ -321,9 +346,11 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
     // the next one tells.
     r.probed = true;
     r.probing = true;
+    r.seeking = true;
     r.armedSubcode = CarouselSubcodeOf(CarouselNumber(subcode) + 1);
-    r.startTime = now;
-    r.timeLimit = std::max<uint32_t>(kMissingSubpageSeconds, 3 * gap + 1);
+    r.seekStart = now;
+    r.seekLimit = std::max<uint32_t>(kMissingSubpageSeconds, 3 * gap + 1);
+    ArmHelper(p, c);
     *complete = false;
   } else {
     *complete = r.slotsUsed >= a.SubpageCapacity;
@@ -410,10 +437,10 @@ void CompletePage(Program& p, int c, uint16_t n) {
 // that do not reach it), and nothing of it is a page.
 enum class ReadCheck { kPage, kNoDecoder, kOtherPage };
 
-ReadCheck CheckRead(Program& p, int c) {
+ReadCheck CheckRead(Program& p, int c, int memory) {
   const PageImage& image = p.acquisition.WorkImages[0];
   const uint8_t* row25 = image.data() + kImageRow25;
-  if (p.hardware.PageMemoryReadStatus[c] != 0) return ReadCheck::kNoDecoder;
+  if (p.hardware.PageMemoryReadStatus[memory] != 0) return ReadCheck::kNoDecoder;
   if ((row25[8] & 0x10) == 0 || row25[9] != 0x20) return ReadCheck::kNoDecoder;
   const PageMemoryRecord& r = p.acquisition.records[c];
   const PageNumber& page = r.requestedPage;
@@ -424,7 +451,7 @@ ReadCheck CheckRead(Program& p, int c) {
   if (page[0] != '*' && HexDigitValue(page[0]) != magazine) return ReadCheck::kOtherPage;
   if (page[1] != '*' && (row25[1] & 0x1F) != HexDigitValue(page[1])) return ReadCheck::kOtherPage;
   if (page[2] != '*' && (row25[0] & 0x1F) != HexDigitValue(page[2])) return ReadCheck::kOtherPage;
-  if (r.armedSubcode >= 0 && SubcodeOf(image) != r.armedSubcode) return ReadCheck::kOtherPage;
+  if (memory != c && SubcodeOf(image) != r.armedSubcode) return ReadCheck::kOtherPage;
   return ReadCheck::kPage;
 }
 
@@ -435,8 +462,21 @@ void ReportReadError(Program& p) {
   ShowError(p, 44, 8, kReadErrorText);
 }
 
-// Step C: a page has arrived in page memory c.
-void ProcessArrival(Program& p, int c) {
+// Asks the page memory that delivered a page of record c again: the record's
+// own for any subpage, the helper for the one it looks for.
+void Rearm(Program& p, int c, int memory) {
+  const PageMemoryRecord& r = p.acquisition.records[c];
+  if (r.idle) return;
+  if (memory == c) {
+    ArmRequest(p, c);
+  } else if (r.seeking) {
+    ArmHelper(p, c);
+  }
+}
+
+// Step C: a page has arrived in page memory `memory`: record c's own, or its
+// helper.
+void ProcessArrival(Program& p, int c, int memory) {
   AcquisitionState& a = p.acquisition;
   pc::Machine& machine = p.machine;
   // Let the decoder finish the control row before the page is read.
@@ -448,24 +488,25 @@ void ProcessArrival(Program& p, int c) {
     ShowQueueScreen(p);
   }
   QueueRemove(p, a.records[c].requestedPage);
-  DecoderReadPage(p, static_cast<uint8_t>(c));
+  DecoderReadPage(p, static_cast<uint8_t>(memory));
   a.PollStart = static_cast<uint16_t>((c + 1) % kAcquisitionMemories);
-  switch (CheckRead(p, c)) {
+  switch (CheckRead(p, c, memory)) {
     case ReadCheck::kNoDecoder:
-      // Never a page: the request ends as a failed read in a later pass.
+      // Never a page: the request ends as a failed read.
       p.hardware.PageMemoryReadStatus[c] = kReadFailed;
       ReportReadError(p);
       EndFailedRequest(p, c);
       return;
     case ReadCheck::kOtherPage:
-      ArmRequest(p, c);
+      Rearm(p, c, memory);
       return;
     case ReadCheck::kPage:
+      a.LastArrivalTime = ClockSeconds(p);
       break;
   }
   if (!CheckStation(p, c)) {
     // Dropped; the page memory waits for the next transmission.
-    if (!a.records[c].idle) ArmRequest(p, c);
+    Rearm(p, c, memory);
     return;
   }
   PageMemoryRecord& r = a.records[c];
@@ -498,7 +539,7 @@ void ProcessArrival(Program& p, int c) {
     CompletePage(p, c, n);
     return;
   }
-  ArmRequest(p, c);
+  if (memory == c) ArmRequest(p, c);
   if (r.requestedPage == p.driver.CurrentPage && slot >= 0) {
     if (r.expectedCount > 1 && (SubpageWindowOpen(p) || p.driver.PageStatus == kPageStatusQueued)) {
       UpdateSubpageWindow(p, c, r.expectedCount, static_cast<uint16_t>(slot + 1));
@@ -568,8 +609,27 @@ void StartRound(Program& p, ScanListKind list) {
   ++a.RoundCount[list];
 }
 
+// No page has come into any page memory for a while although requests
+// run: all of them may wait for pages the station does not send (another
+// station was tuned in). Page 100, which every service has, shows it soon.
+bool AskForTheIndexPage(Program& p, int c) {
+  AcquisitionState& a = p.acquisition;
+  int32_t quiet = static_cast<int32_t>(ClockSeconds(p) - a.LastArrivalTime);
+  if (quiet < 0) {
+    a.LastArrivalTime = ClockSeconds(p);  // midnight
+    return false;
+  }
+  if (quiet <= static_cast<int32_t>(p.settings.SinglePageTimeLimit / 2)) return false;
+  for (const PageMemoryRecord& r : a.records) {
+    if (!r.idle && r.requestedPage == kIndexPage) return false;
+  }
+  StartRequest(p, c, kIndexPage, ExpectedSubpages(p, kIndexPage));
+  return true;
+}
+
 void BackgroundScan(Program& p, int c) {
   AcquisitionState& a = p.acquisition;
+  if (AskForTheIndexPage(p, c)) return;
   const uint16_t start = a.ScanPosition[c];
   ScanListKind list = c < 2 ? kSingleList : kMultiList;
   for (int tries = 0;;) {
@@ -704,10 +764,14 @@ void AcquisitionPoll(Program& p) {
     if (FastCollectionOwns(p, c)) continue;
     if (a.records[c].idle) {
       ScheduleMemory(p, c);
-    } else if (!DecoderPageArrived(p, static_cast<uint8_t>(c))) {
-      CheckTimeOut(p, c);
-    } else {
-      ProcessArrival(p, c);
+    } else if (!CheckTimeOut(p, c)) {
+      continue;
+    } else if (DecoderPageArrived(p, static_cast<uint8_t>(c))) {
+      ProcessArrival(p, c, c);
+      return;
+    } else if (a.records[c].seeking &&
+               DecoderPageArrived(p, static_cast<uint8_t>(HelperMemory(c)))) {
+      ProcessArrival(p, c, HelperMemory(c));
       return;
     }
   }

@@ -403,5 +403,23 @@ TEST(AcquisitionPollTest, ABttPageMemoryOutOfRangeStillFetchesTheBtt) {
   EXPECT_TRUE(requested);
 }
 
+// With hexadecimal pages collected, pages 1F3..1FF that do not come are
+// pages like others, not missing TOP tables: no header scan question.
+TEST(AcquisitionPollTest, HexPagesThatDoNotComeAskNothing) {
+  AcquisitionRig rig({{1, 0x01, 0, Rows("filler")}});
+  StartQuiet(rig);
+  Program& p = rig.program();
+  InstallIdleHook(p);
+  p.settings.SinglePageTimeLimit = 5;
+  p.settings.SubpageTimeLimit = 5;
+  p.acquisition.HexPages = true;
+  p.acquisition.BttReceived = true;
+  SetScanEnabled(p, 2, true);
+  StartRequest(p, 2, "1F3", ExpectedSubpages(p, "1F3"));
+  rig.machine().PushKeyWord(0x011B);  // Esc: would answer a question
+  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.records[2].requestedPage != "1F3"; }, 20));
+  EXPECT_TRUE(rig.machine().KeyAvailable()) << "no question was asked";
+}
+
 }  // namespace
 }  // namespace miralux

@@ -75,8 +75,9 @@ struct PageMemoryRecord {
   bool backToBack = false;
   int32_t lastSubcode = -1;
   uint32_t lastTick = 0;  // BIOS tick count of the last arrival
-  // Subpages asked for one by one once the carousel has gone round: the
-  // page memory is armed for exactly that subcode (armedSubcode, -1 = any).
+  // Subpages asked for one by one once the carousel has gone round, by a
+  // helper page memory armed for exactly that subcode (armedSubcode, -1 =
+  // none) while the page memory itself goes on taking any.
   std::array<uint16_t, 8> missing{};
   uint8_t missingCount = 0;
   uint8_t missingNext = 0;
@@ -87,6 +88,9 @@ struct PageMemoryRecord {
   // One look for the subpage after the only one seen so far.
   bool probed = false;
   bool probing = false;
+  // The helper page memory looks for armedSubcode since seekStart.
+  bool seeking = false;
+  uint32_t seekStart = 0;
   uint32_t lastTime = 0;   // ClockSeconds of the last arrival
   uint32_t freshTime = 0;  // ClockSeconds of the last new subpage
   // Subpages were given up on (asked for and not come, or the time limit
@@ -210,6 +214,8 @@ struct AcquisitionState {
   bool StationFromHeader = false;
   // A page memory read back without the marks the program wrote: shown once.
   bool ReadErrorReported = false;
+  // ClockSeconds when a page last came into any page memory.
+  uint32_t LastArrivalTime = 0;
 };
 
 }  // namespace miralux

@@ -92,22 +92,38 @@ void ResetRecord(Program& p, int m) {
   r.armedSubcode = -1;
   r.probed = false;
   r.probing = false;
+  r.seeking = false;
+  r.seekStart = 0;
   r.lastTime = 0;
   r.freshTime = 0;
   r.gaveUp = false;
 }
 
-void ArmRequest(Program& p, int m) {
-  const PageMemoryRecord& r = p.acquisition.records[m];
-  std::string subcode = "****";
-  if (r.armedSubcode >= 0) {
+namespace {
+
+void RequestHeld(Program& p, int memory, const PageNumber& page, int subcode) {
+  std::string digits = "****";
+  if (subcode >= 0) {
     static const char kHex[] = "0123456789ABCDEF";
-    const int s = r.armedSubcode;
-    subcode = {kHex[(s >> 11) & 0x3], kHex[(s >> 7) & 0xF], kHex[(s >> 4) & 0x7], kHex[s & 0xF]};
+    digits = {kHex[(subcode >> 11) & 0x3], kHex[(subcode >> 7) & 0xF], kHex[(subcode >> 4) & 0x7],
+              kHex[subcode & 0xF]};
   }
   // Bit 7 of the last subcode character: capture once and hold.
-  subcode[3] = static_cast<char>(static_cast<uint8_t>(subcode[3]) | 0x80);
-  DecoderRequestPage(p, static_cast<uint8_t>(m), r.requestedPage, subcode);
+  digits[3] = static_cast<char>(static_cast<uint8_t>(digits[3]) | 0x80);
+  DecoderRequestPage(p, static_cast<uint8_t>(memory), page, digits);
+}
+
+}  // namespace
+
+void ArmRequest(Program& p, int m) {
+  RequestHeld(p, m, p.acquisition.records[m].requestedPage, -1);
+}
+
+int HelperMemory(int m) { return m + kAcquisitionMemories; }
+
+void ArmHelper(Program& p, int m) {
+  const PageMemoryRecord& r = p.acquisition.records[m];
+  RequestHeld(p, HelperMemory(m), r.requestedPage, r.armedSubcode);
 }
 
 int BttMemory(const Program& p) {

@@ -26,11 +26,15 @@ uint16_t SubcodeOf(const PageImage& image);
 
 // Idle state for page memory m; keeps requestedPage, scanEnabled, timeLimit.
 void ResetRecord(Program& p, int m);
-// Asks the decoder again for the record's page (armedSubcode, or any): the
-// page memory takes the next transmission and holds it until it is asked
-// again, so a page is never overwritten while it is read, and starts clean,
-// so it never keeps rows of the transmission before.
+// Asks the decoder again for the record's page, any subpage: the page
+// memory takes the next transmission and holds it until it is asked again,
+// so a page is never overwritten while it is read, and starts clean, so it
+// never keeps rows of the transmission before.
 void ArmRequest(Program& p, int m);
+// The decoder page memory (4..7, unused otherwise) that looks out for one
+// subpage of record m's page while m takes any: armedSubcode.
+int HelperMemory(int m);
+void ArmHelper(Program& p, int m);
 // The page memory that fetches the TOP tables: the BttPageMemory setting
 // when it names a page memory in the background scan, else the first one
 // that is; -1 when none is.

@@ -349,6 +349,7 @@ void AcquisitionReset(Program& p, bool ask) {
   }
   InitPageTables(p);
   ResetAllRecords(p, true);
+  a.LastArrivalTime = ClockSeconds(p);
   p.settings.AlarmEnabled = p.settings.SignalAlarmSeconds > 0;
   p.driver.CurrentPage = "100";
   p.driver.CurrentSubpage = 1;
