@@ -132,10 +132,11 @@ Figures Measure(const fs::path& home, const broadcast::ReferenceReceiver& rx) {
 
 double Percent(int part, int whole) { return whole == 0 ? 100.0 : 100.0 * part / whole; }
 
-void RunCollection(benchmark::State& state, const std::string& signal) {
+void RunCollection(benchmark::State& state, const std::string& signal, bool fast) {
   const int run_seconds = bench::SecondsFromEnvironment("MIRALUX_BENCH_COLLECTION_SECONDS", 900);
   for (auto _ : state) {
-    const fs::path home = bench::PrepareBenchHome("collection-bench");
+    const fs::path home = bench::PrepareBenchHome(
+        "collection-bench", [fast](miralux::Settings& s) { s.FastCollection = fast; });
     if (home.empty()) {
       state.SkipWithError("cannot prepare a home folder");
       return;
@@ -156,8 +157,8 @@ void RunCollection(benchmark::State& state, const std::string& signal) {
         state.SkipWithError(("cannot open " + signal + ": " + error).c_str());
         return;
       }
-      rig.board().transmitter().Tune(std::make_unique<broadcast::ReferenceTap>(std::move(source), rx), true,
-                                     m->NowMicros());
+      rig.board().transmitter().Tune(
+          std::make_unique<broadcast::ReferenceTap>(std::move(source), rx), true, m->NowMicros());
       session.Wait(run_seconds);
       if (session.finished()) state.SkipWithError("the program ended early");
       if (std::getenv("MIRALUX_BENCH_SHOW_SCREEN")) std::fputs(session.Screen().c_str(), stderr);
@@ -178,15 +179,25 @@ void RunCollection(benchmark::State& state, const std::string& signal) {
   }
 }
 
-void BM_CollectionOnDemo3(benchmark::State& state) { RunCollection(state, "demo3"); }
+// Classic collection (one named page per page memory) and fast collection
+// (page memories take whatever comes).
+void BM_CollectionOnDemo3(benchmark::State& state) { RunCollection(state, "demo3", false); }
 BENCHMARK(BM_CollectionOnDemo3)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_CollectionOnDemo3Fast(benchmark::State& state) { RunCollection(state, "demo3", true); }
+BENCHMARK(BM_CollectionOnDemo3Fast)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The Italian recording, looped: RAI Televideo with TOP, a station the
-// table does not know.
-void BM_CollectionOnTelevideo(benchmark::State& state) {
-  RunCollection(state,
-                std::string("t42:") + MIRALUX_SHARED_DATA_DIR + "/televideo/televideo-pid576.t42");
+// table does not know. The recording is 2.5 s of a service whose TOP tables
+// announce several hundred pages: classic collection waits out a time limit
+// for every announced page the recording lacks.
+std::string Televideo() {
+  return std::string("t42:") + MIRALUX_SHARED_DATA_DIR + "/televideo/televideo-pid576.t42";
 }
+void BM_CollectionOnTelevideo(benchmark::State& state) { RunCollection(state, Televideo(), false); }
 BENCHMARK(BM_CollectionOnTelevideo)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_CollectionOnTelevideoFast(benchmark::State& state) {
+  RunCollection(state, Televideo(), true);
+}
+BENCHMARK(BM_CollectionOnTelevideoFast)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
