@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -187,6 +188,30 @@ TEST(CollectionTest, AlarmAcrossMidnightAndCollectionWhileItIsOpen) {
   c.Tune("demo3");
   EXPECT_TRUE(c.run().WaitForGone("No signal received", 10)) << c.run().Screen();
   EXPECT_TRUE(c.run().WaitUntil([&] { return !c.Records("ORBIT", 0x601).empty(); }, 120));
+}
+
+// Deleting a station's page files takes its files, and the collection goes
+// on filling the folders again.
+TEST(CollectionTest, DeletingAStationsFilesKeepsTheCollectionGoing) {
+  CollectionRun c;
+  std::ofstream(c.run().home() / "Sender.tab", std::ios::binary)
+      << "ORBIT\r\nJ\r\nN\r\nN\r\nN\r\n40\r\n\r\n";
+  c.run().Restart();
+  c.Tune("demo3");
+  c.RunWithoutAlarm(60);
+  ASSERT_FALSE(c.Records("ORBIT", 0x601).empty());
+  c.run().Type("G");
+  ASSERT_TRUE(c.run().WaitFor("Pages menu", 5)) << c.run().Screen();
+  c.run().Type("S");
+  c.run().Key("Home");
+  c.run().Key("Enter");
+  c.run().Type("D");
+  ASSERT_TRUE(c.run().Shows("ORBIT: delete page files ?")) << c.run().Screen();
+  c.run().Type("Y", 1);
+  EXPECT_TRUE(c.Records("ORBIT", 0x601).empty());
+  c.run().Key("Esc");
+  EXPECT_TRUE(c.run().WaitUntil([&] { return !c.Records("ORBIT", 0x601).empty(); }, 120))
+      << c.run().Screen();
 }
 
 // A decoder that does not answer: nothing it "reads" is a page.

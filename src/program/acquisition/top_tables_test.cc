@@ -162,6 +162,11 @@ TEST_F(BttTest, LinkTable) {
        {"---", u, u, u, u}},
       {"damaged type ignores the link", {{"1F1", '?'}, {"1F2", '3'}}, u, {u, u, u, u, u}},
       {"later MPT link wins", {{"1F1", '1'}, {"2F1", '1'}}, "2F1", {u, u, u, u, u}},
+      // A link back to the BTT would have it fetched again and again.
+      {"link back to the BTT is no table",
+       {{"1F1", '1'}, {"1F2", '2'}, {"1F0", '2'}, {"1F0", '1'}},
+       "1F1",
+       {"1F2", u, u, u, u}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
