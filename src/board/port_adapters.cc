@@ -89,9 +89,10 @@ PortLinesAdapter::PortLinesAdapter(I2cWire& wire, const PortLinesSpec& placement
     }
   }
   // Power up with both outputs released.
-  for (const auto& [line, spec] : {std::pair{kSdaOut, &spec_.sda_out}, {kSclOut, &spec_.scl_out}}) {
+  for (const auto& [line, wiring] :
+       {std::pair{kSdaOut, &spec_.sda_out}, {kSclOut, &spec_.scl_out}}) {
     uint8_t& latch = Latch(line);
-    latch = spec->inverted ? (latch & ~spec->mask) : (latch | spec->mask);
+    latch = wiring->inverted ? (latch & ~wiring->mask) : (latch | wiring->mask);
   }
 }
 
