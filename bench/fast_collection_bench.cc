@@ -19,6 +19,7 @@
 
 #include "bench_home.h"
 #include "broadcast/demo_plan.h"
+#include "broadcast/looped_source.h"
 #include "broadcast/signal_source.h"
 #include "broadcast/transmission_limit.h"
 #include "program/acquisition/acquisition_state.h"
@@ -40,19 +41,6 @@ struct Service {
 };
 
 // Starts a recording again at its end, as the transmitter loops it.
-class Looped : public broadcast::PacketSource {
- public:
-  explicit Looped(std::unique_ptr<broadcast::PacketSource> source) : source_(std::move(source)) {}
-  bool Next(broadcast::Packet& packet) override {
-    if (source_->Next(packet)) return true;
-    return source_->Rewind() && source_->Next(packet);
-  }
-  bool Rewind() override { return source_->Rewind(); }
-
- private:
-  std::unique_ptr<broadcast::PacketSource> source_;
-};
-
 Service DemoService(broadcast::DemoStation which) {
   const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(which);
   std::vector<bool> fetched(0x900, false);
@@ -74,7 +62,7 @@ bool MeasureLimit(const Service& service, broadcast::TransmissionLimit& limit) {
   std::string error;
   auto source = broadcast::OpenSource(service.signal, time_of_day, &error);
   if (!source) return false;
-  Looped looped(std::move(source));
+  broadcast::LoopedSource looped(std::move(source));
   struct Counting : broadcast::PacketSource {
     broadcast::PacketSource& inner;
     uint64_t& sent;

@@ -13,24 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "broadcast/looped_source.h"
 #include "broadcast/signal_source.h"
 
 namespace {
 
 // Starts a recording again at its end.
-class Looped : public broadcast::PacketSource {
- public:
-  explicit Looped(std::unique_ptr<broadcast::PacketSource> source) : source_(std::move(source)) {}
-  bool Next(broadcast::Packet& packet) override {
-    if (source_->Next(packet)) return true;
-    return source_->Rewind() && source_->Next(packet);
-  }
-  bool Rewind() override { return source_->Rewind(); }
-
- private:
-  std::unique_ptr<broadcast::PacketSource> source_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +53,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.empty() ? "no signal" : error.c_str());
     return 1;
   }
-  Looped looped(std::move(source));
+  broadcast::LoopedSource looped(std::move(source));
   struct Counting : broadcast::PacketSource {
     broadcast::PacketSource& inner;
     uint64_t& sent;
