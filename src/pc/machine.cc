@@ -14,7 +14,6 @@ extern const uint8_t kRomFont8x16[256 * 16];
 namespace {
 
 constexpr uint32_t kMemoryBytes = 0x110000;  // 1 MB plus the high memory area
-constexpr uint16_t kBiosSegment = 0x40;
 constexpr uint32_t kBda = 0x400;
 
 // BIOS data area offsets.

@@ -22,8 +22,6 @@ namespace {
 constexpr uint8_t kStatusGreen = 2;
 constexpr uint8_t kPageStatusQueued = 5;
 constexpr uint8_t kErrorFlag = 0x10;      // row 25 columns 0..7
-constexpr uint8_t kFoundMark = 0x10;      // row 25 column 8
-constexpr uint8_t kSearchingMark = 0x20;  // row 25 column 9
 constexpr uint64_t kMicros = 1'000'000;
 // How long a page memory may wait for a page of a magazine that has not
 // been seen yet, and of one that has, before it is given another one.

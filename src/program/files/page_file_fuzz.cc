@@ -1,5 +1,6 @@
 // Any page file or title list file loads, whatever its size: whole records
-// only, never more than the store or the title table holds. The first byte
+// only, never more than the store or the title table holds, and only title
+// records that name a page. The first byte
 // chooses the file and the store's capacity.
 #include <algorithm>
 #include <cstddef>
@@ -22,9 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 1;
   if (selector & 1) {
     rig.WriteFile("TELE1/FUZAP.vtx", data, size);
+    // Damaged records are dropped; what is kept names a real page and
+    // holds only text.
     const auto entries = TitleListRead(p, "FUZ");
-    if (entries.size() != std::min<size_t>(size / kTitleEntrySize, kTitleEntryCount)) {
+    if (entries.size() > std::min<size_t>(size / kTitleEntrySize, kTitleEntryCount)) {
       __builtin_trap();
+    }
+    for (const TitleEntry& t : entries) {
+      const uint16_t n = PageValue(TitlePage(t));
+      if (t[0] != 3 || n < kFirstPageValue || n > kLastPageValue) __builtin_trap();
+      for (int j = 4; j < kTitleEntrySize; ++j) {
+        if (t[j] < 0x20 || t[j] == 0x7F) __builtin_trap();
+      }
     }
   } else {
     rig.WriteFile("TELE3/FUZ45.vtx", data, size);
