@@ -31,7 +31,11 @@ struct SubsetPage {
   uint8_t group;            // character set designation group
   uint8_t option;           // C12 * 4 + C13 * 2 + C14
   std::string letters;      // UTF-8, the 13 positions in order
-  std::string export_text;  // code page 437 as written to files and printer
+  std::string export_text;  // code page 437 as written to files
+  // The printer's table where code page 437 lacks letters (ESC ( t number)
+  // and the page's letters in it.
+  uint8_t printer_table = 1;
+  std::string printed = export_text;
 };
 
 const SubsetPage kPages[] = {
@@ -116,11 +120,13 @@ const SubsetPage kPages[] = {
      "\xA0"
      "e"
      "\xA3"
-     "s"},
+     "s",
+     10, "#\x85\x9F\x9C\xA7\xEC\xA1\xFD\x82\xA0\xD8\xA3\xE7"},
     {"polish", 1, 0, "#ńąƵŚŁćóężśłź",
      "#naZSLc"
      "\xA2"
-     "ezslz"},
+     "ezslz",
+     10, "#\xE4\xA5Z\x97\x9D\x86\xA2\xA9\xBE\x98\x88\xAB"},
     {"turkish", 2, 6, "₺ğİŞÖÇÜĞışöçü",
      "LgIS"
      "\x99"
@@ -129,16 +135,19 @@ const SubsetPage kPages[] = {
      "Gis"
      "\x94"
      "\x87"
-     "\x81"},
+     "\x81",
+     11, "L\xA7\x98\x9E\x99\x80\x9A\xA6\x8D\x9F\x94\x87\x81"},
     {"serbian", 3, 5, "#ËČĆŽĐŠëčćžđš",
      "#ECCZDS"
      "\x89"
-     "cczds"},
+     "cczds",
+     10, "#\xD3\xAC\x8F\xA6\xD1\xE6\x89\x9F\x86\xA7\xD0\xE7"},
     {"romanian", 3, 7, "#¤ŢÂŞĂÎıţâşăî",
      "#$TASAIit"
      "\x83"
      "sa"
-     "\x8C"},
+     "\x8C",
+     10, "#\xCF\xDD\xB6\xB8\xC6\xD7i\xEE\x83\xAD\xC7\x8C"},
     {"estonian", 4, 2, "#õŠÄÖŽÜÕšäöžü",
      "#oS"
      "\x8E"
@@ -149,8 +158,14 @@ const SubsetPage kPages[] = {
      "\x84"
      "\x94"
      "z"
-     "\x81"},
-    {"lettish", 4, 3, "#$ŠėęŽčūšąųžį", "#$SeeZcusauzi"},
+     "\x81",
+     10, "#o\xE6\x8E\x99\xA6\x9AO\xE7\x84\x94\xA7\x81"},
+    {"lettish", 4, 3, "#$ŠėęŽčūšąųžį", "#$SeeZcusauzi", 10,
+     "#$\xE6"
+     "e\xA9\xA6\x9F"
+     "u\xE7\xA5"
+     "u\xA7"
+     "i"},
 };
 
 std::vector<char32_t> DecodeUtf8(const std::string& s) {
@@ -249,12 +264,32 @@ TEST_F(NationalPagesTest, EverySubsetShowsExportsAndPrintsItsLetters) {
       }
     }
 
-    // Text export and printer: code page 437, letters it lacks unaccented.
+    // Text export: code page 437, letters it lacks unaccented.
     miralux::PageAsText(program_, 1, 1);
     EXPECT_EQ(std::string(work_[1].begin() + 41, work_[1].begin() + 54), page.export_text);
-    const size_t printed_before = Spool().size();
+
+    // The printer: the job starts in code page 437 as always; a page whose
+    // letters are elsewhere switches to that table before its rows and back
+    // to 437 before the job ends.
+    const size_t before = Spool().size();
     miralux::PrintSubpages(program_, 1, 1);
-    EXPECT_NE(Spool().find(" " + page.export_text + "   ", printed_before), std::string::npos);
+    const std::string job = Spool().substr(before);
+    const std::string select437("\x1B(t\x03\x00\x01\x01\x00\x1Bt\x01", 11);
+    const std::string select = std::string("\x1B(t\x03\x00\x01", 6) +
+                               static_cast<char>(page.printer_table) +
+                               std::string("\x00\x1Bt\x01", 4);
+    ASSERT_EQ(job.find(select437), 0u);
+    const size_t letters_at = job.find(" " + page.printed + "   ");
+    ASSERT_NE(letters_at, std::string::npos);
+    if (page.printer_table == 1) {
+      EXPECT_EQ(job.find("\x1B(t", 1), std::string::npos);
+    } else {
+      const size_t switched = job.find(select, 1);
+      const size_t back = job.rfind(select437);
+      EXPECT_LT(switched, letters_at);
+      EXPECT_GT(back, letters_at);
+      EXPECT_EQ(job.compare(back + select437.size(), 3, "\x12\r\n"), 0);  // the job's end
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "program/driver/main_menu.h"
 #include "program/files/output_notice.h"
 #include "program/files/page_file.h"
+#include "program/files/printer_code_page.h"
 #include "program/files/station_table.h"
 #include "program/files/text_export.h"
 #include "program/program.h"
@@ -55,15 +56,22 @@ std::string TextRow(const Program& p, uint16_t k, int row) {
   return std::string(image.begin() + row * kRowLength, image.begin() + (row + 1) * kRowLength);
 }
 
-// The whole print job; false when the printer stopped taking bytes.
+// The whole print job; false when the printer stopped taking bytes. A page
+// whose letters code page 437 lacks is printed in the table that has them,
+// and the job leaves the printer at code page 437 as it found it.
 bool SendSubpages(Program& p, uint16_t first, uint16_t last) {
   if (!PrinterSend(p, kJobStart)) return false;
+  PrinterCodePage current = PrinterCodePage::kPc437;
   int groups = 0;
   while (first <= last) {
+    const PrinterCodePage table = PrinterCodePageFor(
+        PageNationalSet(p.acquisition.SubpageStore[first - 1], p.display.NationalGroup));
+    std::string block;
+    if (table != current) block += PrinterCodePageSelect(table);
+    current = table;
     const int columns = std::min(3, last - first + 1);
     for (int c = 0; c < columns; ++c)
-      PageAsText(p, static_cast<uint16_t>(first + c), static_cast<uint16_t>(c + 1));
-    std::string block;
+      PageAsText(p, static_cast<uint16_t>(first + c), static_cast<uint16_t>(c + 1), table);
     for (int row = 0; row < kTextRows; ++row) {
       for (int c = 0; c < columns; ++c) {
         block += TextRow(p, static_cast<uint16_t>(c + 1), row);
@@ -76,14 +84,18 @@ bool SendSubpages(Program& p, uint16_t first, uint16_t last) {
     if (++groups % 3 == 0) block += kFormFeed;
     if (!PrinterSend(p, block)) return false;
   }
+  if (current != PrinterCodePage::kPc437 &&
+      !PrinterSend(p, PrinterCodePageSelect(PrinterCodePage::kPc437))) {
+    return false;
+  }
   return PrinterSend(p, kJobEnd);
 }
 
 // One page byte as plain text: attribute codes (which switch mosaic mode)
-// and mosaics become blanks, letters their code page 437 form. Only the
-// page byte says what is an attribute, so the section sign (0x15 in code
-// page 437) is a letter like any other.
-uint8_t TextByte(NationalSet set, uint8_t raw, bool& mosaic) {
+// and mosaics become blanks, letters their form in `table`. Only the page
+// byte says what is an attribute, so the section sign (0x15 in code page
+// 437) is a letter like any other.
+uint8_t TextByte(NationalSet set, uint8_t raw, bool& mosaic, PrinterCodePage table) {
   if (std::popcount(raw) % 2 == 0 && raw >= 0x80) return ' ';  // parity error
   const uint8_t c = raw & 0x7F;
   if (c < 0x20) {
@@ -92,8 +104,12 @@ uint8_t TextByte(NationalSet set, uint8_t raw, bool& mosaic) {
     return ' ';
   }
   if (mosaic && (c < 0x40 || c >= 0x60)) return ' ';
-  if (c == 0x7F) return TextCharTable[0x7F];
-  return Cp437TextByte(TeletextUnicode(set, c));
+  if (table == PrinterCodePage::kPc437) {
+    if (c == 0x7F) return TextCharTable[0x7F];
+    return Cp437TextByte(TeletextUnicode(set, c));
+  }
+  if (c == 0x7F) return PrinterTextByte(table, Cp437ToUnicode(TextCharTable[0x7F]));
+  return PrinterTextByte(table, TeletextUnicode(set, c));
 }
 
 bool WantedIn(const PageTable& list, uint16_t value) { return list[PageTableIndex(value)] != 0; }
@@ -170,6 +186,10 @@ bool DecoderOnLpt1(const Program& p) {
 }
 
 void PageAsText(Program& p, uint16_t n, uint16_t k) {
+  PageAsText(p, n, k, PrinterCodePage::kPc437);
+}
+
+void PageAsText(Program& p, uint16_t n, uint16_t k, PrinterCodePage table) {
   const PageImage& page = p.acquisition.SubpageStore[n - 1];
   PageImage& text = p.acquisition.WorkImages[k];
   const NationalSet set = PageNationalSet(page, p.display.NationalGroup);
@@ -177,7 +197,7 @@ void PageAsText(Program& p, uint16_t n, uint16_t k) {
     bool mosaic = false;
     for (int col = 0; col < kRowLength; ++col) {
       const int at = row * kRowLength + col;
-      text[at] = TextByte(set, page[at], mosaic);
+      text[at] = TextByte(set, page[at], mosaic, table);
     }
   }
 }

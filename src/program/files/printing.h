@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "program/files/printer_code_page.h"
+
 namespace miralux {
 
 struct Program;
@@ -19,6 +21,8 @@ bool DecoderOnLpt1(const Program& p);
 // Subpage n (1-based) of the SubpageStore as 24 rows of 40 code page 437
 // characters in WorkImages[k]: attribute codes and mosaics become blanks.
 void PageAsText(Program& p, uint16_t n, uint16_t k);
+// The same in the printer's character table `table`.
+void PageAsText(Program& p, uint16_t n, uint16_t k, PrinterCodePage table);
 // Prints subpages first..last of the SubpageStore.
 void PrintSubpages(Program& p, uint16_t first, uint16_t last);
 // Prints or exports the stored pages of `station` over a range of pages,
