@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "program/display/national_glyphs.h"
 #include "program/files/page_file.h"
 #include "program/files/text_lines.h"
 #include "program/program.h"
@@ -26,7 +27,9 @@ std::vector<TitleEntry> ParseTitleList(const uint8_t* data, size_t size) {
     TitleEntry t;
     std::copy_n(data + i * kTitleEntrySize, kTitleEntrySize, t.begin());
     // A damaged or foreign file: only records that name a page 100..8FF
-    // count, and what they show is text.
+    // count, and what they show is text: printable codes, and the glyph
+    // codes where the titles of a station with letters code page 437
+    // lacks keep them.
     const PageNumber page = TitlePage(t);
     const bool digits = std::all_of(page.begin(), page.end(), [](char c) {
       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -34,7 +37,9 @@ std::vector<TitleEntry> ParseTitleList(const uint8_t* data, size_t size) {
     const uint16_t n = digits ? PageValue(page) : 0;
     if (t[0] != 3 || n < kFirstPageValue || n > kLastPageValue) continue;
     for (int j = 4; j < kTitleEntrySize; ++j) {
-      if (t[j] < 0x20 || t[j] == 0x7F) t[j] = ' ';
+      const bool national = std::find(kNationalGlyphCodes.begin(), kNationalGlyphCodes.end(),
+                                      t[j]) != kNationalGlyphCodes.end();
+      if ((t[j] < 0x20 && !national) || t[j] == 0x7F) t[j] = ' ';
     }
     const uint8_t mark = t[kTitleEntrySize - 1];
     if (!std::isxdigit(mark) || std::islower(mark)) t[kTitleEntrySize - 1] = ' ';

@@ -85,9 +85,17 @@ TEST_F(TitleListTest, ReadKeepsOnlyRecordsOfPagesAndTheirText) {
   TitleEntry no_length = Entry("300", "TV", '5');
   no_length[0] = 9;
   entries.push_back(no_length);
+  // A Czech title: c with caron is a glyph of the page's national bank,
+  // i with acute code page 437's own.
+  const TitleEntry czech = Entry("210",
+                                 "Po\x02"
+                                 "as\xA1",
+                                 '1');
+  entries.push_back(czech);
   WriteHostFile("TT/TELE1/ZDFAP.vtx", Bytes(entries));
   const auto read = TitleListRead(p(), "ZDF");
-  ASSERT_EQ(read.size(), 3u);
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[3], czech) << "national letters stay in the title";
   EXPECT_EQ(TitlePage(read[0]), "100");
   EXPECT_EQ(TitlePage(read[1]), "8FF");
   EXPECT_EQ(TitlePage(read[2]), "200");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "program/acquisition/title_list.h"
+#include "program/display/national_glyphs.h"
 #include "program/files/fuzz_rig.h"
 #include "program/files/page_file.h"
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (selector & 1) {
     rig.WriteFile("TELE1/FUZAP.vtx", data, size);
     // Damaged records are dropped; what is kept names a real page and
-    // holds only text.
+    // holds only text and national glyph codes.
     const auto entries = TitleListRead(p, "FUZ");
     if (entries.size() > std::min<size_t>(size / kTitleEntrySize, kTitleEntryCount)) {
       __builtin_trap();
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint16_t n = PageValue(TitlePage(t));
       if (t[0] != 3 || n < kFirstPageValue || n > kLastPageValue) __builtin_trap();
       for (int j = 4; j < kTitleEntrySize; ++j) {
-        if (t[j] < 0x20 || t[j] == 0x7F) __builtin_trap();
+        const bool national = std::find(kNationalGlyphCodes.begin(), kNationalGlyphCodes.end(),
+                                        t[j]) != kNationalGlyphCodes.end();
+        if ((t[j] < 0x20 && !national) || t[j] == 0x7F) __builtin_trap();
       }
     }
   } else {
