@@ -103,6 +103,9 @@ int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
                 pc::MachineConfig config, const ProgramFunction& program, std::ostream& err) {
   config.time_mode = pc::TimeMode::kWall;
   config.start_time_of_day = LocalTimeOfDay();
+  // Nothing but the program's own pauses stands between launch and its
+  // first page; a live signal, though, cannot be taken in ahead of time.
+  config.unpaced_start = !signal->live;
   pc::Machine machine(std::move(config));
   std::string error;
   auto front = OpenTerminalFrontEnd(machine, error);

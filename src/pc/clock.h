@@ -33,18 +33,39 @@ class Clock {
   // Moves the time of day without touching machine time.
   void SetTimeOfDay(double seconds_since_midnight);
 
-  // The sum of charged operation costs. Equal to NowMicros in virtual time.
+  // The sum of charged operation costs. Equal to NowMicros in virtual time
+  // and while running ahead.
   uint64_t cost_micros() const { return cost_micros_; }
   // Wall time: lets the cost account catch up with the wall clock after the
   // machine has waited for something that charged nothing.
   void SetCostMicros(uint64_t micros) { cost_micros_ = micros; }
 
+  // Wall time: machine time moves with the charged costs alone, as in
+  // virtual time, and so may run ahead of the wall (see FollowWall).
+  void RunAhead();
+  bool running_ahead() const { return ahead_; }
+  // Microseconds machine time is ahead of the wall while running ahead.
+  uint64_t LeadMicros() const;
+  // Ends running ahead: machine time goes on from where the costs brought
+  // it, never back, and follows the wall from now. The time of day, which
+  // ran ahead with it, then runs slow by a tenth until it is right again,
+  // so that it never steps back either.
+  void FollowWall();
+
  private:
+  uint64_t WallMicros() const;
+  // How far the time of day is still held back at machine time `now`.
+  uint64_t SlewMicros(uint64_t now) const;
+
   TimeMode mode_;
   uint64_t cost_micros_ = 0;
   std::chrono::steady_clock::time_point wall_start_;
   // Microseconds added to machine time to get the time of day.
   int64_t day_offset_micros_ = 0;
+  bool ahead_ = false;
+  // The time of day's lead after running ahead, taken back from slew_from_.
+  uint64_t slew_total_micros_ = 0;
+  uint64_t slew_from_micros_ = 0;
 };
 
 }  // namespace pc

@@ -52,6 +52,9 @@ constexpr uint64_t kPaceSlackMicros = 2000;
 constexpr uint64_t kWallCheckMicros = 1000;
 constexpr uint32_t kPollsBeforeNap = 20;
 constexpr uint64_t kNapMicros = 5000;
+// An unpaced start-up that does not end (say, a question waits for the user)
+// follows the wall once this far ahead.
+constexpr uint64_t kMaxStartLeadMicros = 3'000'000;
 
 // Sets the host's clock to today at the given local time; quietly does
 // nothing when the host does not allow it.
@@ -96,6 +99,7 @@ Machine::Machine(MachineConfig config)
   SetBdaWord(kBdaKeyStart, kKeyRingStart);
   SetBdaWord(kBdaKeyEnd, kKeyRingEnd);
   SetVideoMode(config_.startup_video_mode);
+  if (config_.unpaced_start) clock_.RunAhead();
   UpdateTickCount();
   ScheduleNextEvent();
 }
@@ -160,7 +164,9 @@ void Machine::ScheduleNextEvent() {
 }
 
 void Machine::Slow() {
-  if (clock_.mode() == TimeMode::kWall) {
+  if (clock_.running_ahead()) {
+    if (clock_.LeadMicros() > kMaxStartLeadMicros) clock_.FollowWall();
+  } else if (clock_.mode() == TimeMode::kWall) {
     uint64_t wall = clock_.NowMicros();
     uint64_t cost = clock_.cost_micros();
     if (cost > wall + kPaceSlackMicros)
@@ -288,7 +294,9 @@ bool Machine::KeyAvailable() {
     empty_polls_ = 0;
     return true;
   }
-  if (clock_.mode() == TimeMode::kWall && ++empty_polls_ >= kPollsBeforeNap) {
+  // An unpaced start-up polls as in virtual time: its waits cost nothing.
+  if (clock_.mode() == TimeMode::kWall && !clock_.running_ahead() &&
+      ++empty_polls_ >= kPollsBeforeNap) {
     auto* sleeper = dynamic_cast<IdleSleeper*>(host_);
     if (sleeper == nullptr) {
       SleepMicros(kNapMicros);

@@ -47,6 +47,11 @@ struct MachineConfig {
   uint8_t startup_video_mode = 3;
   // Whether SetTimeOfDay may also set the host's clock (needs permission).
   bool allow_host_clock = false;
+  // Wall time: the program's start-up runs unpaced, as in virtual time (its
+  // pauses and waits pass in machine time only), until StartupDone; machine
+  // time then follows the wall again (see Clock::FollowWall). Only for a
+  // signal that may be taken in ahead of real time (not a live one).
+  bool unpaced_start = false;
 };
 
 // Called back by the machine so a front end can show the screen, read keys or
@@ -85,6 +90,9 @@ class Machine {
   // Lets `milliseconds` of machine time pass (virtual: advance; wall: sleep),
   // serving the host meanwhile.
   void Delay(uint32_t milliseconds);
+  // The program has started: its first page is on show. A machine with an
+  // unpaced start follows the wall from here on.
+  void StartupDone() { clock_.FollowWall(); }
   // The multiplex "release time slice" call: gives up the CPU for a moment.
   void ReleaseTimeSlice();
   // An uncalibrated busy loop of `passes` empty passes (the I2C bit delay);

@@ -496,6 +496,42 @@ TEST(MachineWallTimeTest, IdlePollingSleepsAndDelaysTakeTheirTime) {
   EXPECT_GE(m.NowMicros() - t0, 17'000u);
 }
 
+TEST(MachineWallTimeTest, AnUnpacedStartTakesItsPausesInMachineTimeOnly) {
+  MachineConfig c = ConfigAt(0);
+  c.time_mode = TimeMode::kWall;
+  c.unpaced_start = true;
+  Machine m(c);
+  CountingHost host;
+  m.SetHost(&host);
+  const auto start = std::chrono::steady_clock::now();
+  m.Delay(1000);
+  for (int i = 0; i < 500; ++i) m.KeyAvailable();  // half a second of waiting
+  EXPECT_EQ(m.NowMicros(), 1'500'000u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_GE(host.times.size(), 74u);  // the host is served along the way
+  EXPECT_EQ(m.BiosTickCount(), 27u);  // and the clock of day went with it
+
+  m.StartupDone();
+  const uint64_t t0 = m.NowMicros();
+  EXPECT_GE(t0, 1'500'000u);
+  const auto paced = std::chrono::steady_clock::now();
+  m.Delay(50);
+  EXPECT_GE(std::chrono::steady_clock::now() - paced, std::chrono::milliseconds(50));
+  EXPECT_GE(m.NowMicros() - t0, 50'000u);
+}
+
+TEST(MachineWallTimeTest, AnUnpacedStartThatNeverEndsFollowsTheWallAfterAFewSeconds) {
+  MachineConfig c = ConfigAt(0);
+  c.time_mode = TimeMode::kWall;
+  c.unpaced_start = true;
+  Machine m(c);
+  // A question waiting for the user: the start-up does not end by itself.
+  while (m.clock().running_ahead() && m.NowMicros() < 10'000'000) m.KeyAvailable();
+  EXPECT_FALSE(m.clock().running_ahead());
+  EXPECT_GE(m.NowMicros(), 3'000'000u);
+  EXPECT_LT(m.NowMicros(), 3'100'000u);
+}
+
 }  // namespace
 }  // namespace pc
 

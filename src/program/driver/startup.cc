@@ -87,8 +87,10 @@ void RunProgram(Program& p) {
       GoToPage(p, d.CurrentPage);
       d.MainMenuShown = false;
     }
+    p.machine.StartupDone();
   } else {
     d.PageStatus = 2;
+    p.machine.StartupDone();
     ShowError(p, 20, 11, 3);
   }
 
