@@ -19,7 +19,9 @@ void SleepUntilNews(Machine& machine, IdleWatch* watch,
   const uint64_t until = start + (kMicrosPerSecond - clock.TimeOfDayMicros() % kMicrosPerSecond);
   if (watch) watch->BeginIdle();
   for (uint64_t now = start; now < until; now = clock.NowMicros()) {
-    const uint64_t wake = watch ? std::clamp(watch->NextChangeMicros(), now, until) : until;
+    const uint64_t wake =
+        watch ? std::clamp(std::max(watch->NextChangeMicros(), now + kWatchLookMicros), now, until)
+              : until;
     if (wake > now && wait_for_input(wake - now)) break;
     // Never behind what the board took in at the program's last access.
     if (watch && watch->ChangedSinceIdle(std::max(clock.NowMicros(), clock.cost_micros()))) break;

@@ -39,9 +39,15 @@ class IdleSleeper {
   ~IdleSleeper() = default;
 };
 
+// How often at most a sleep looks at its watch: once a field of the picture.
+// News a field late shows nowhere, and a signal changes the page memories
+// with almost every line, far too often to wake for each.
+inline constexpr uint64_t kWatchLookMicros = 20'000;
+
 // The sleep of an IdleSleeper: waits through `wait_for_input` (up to the
 // given microseconds; true when input came) until input, news from `watch`
-// (may be null) or the next second of the time of day. The time slept
+// (may be null, looked at as its next change says but no more often than
+// kWatchLookMicros) or the next second of the time of day. The time slept
 // charges nothing: afterwards the cost account starts from now.
 void SleepUntilNews(Machine& machine, IdleWatch* watch,
                     const std::function<bool(uint64_t micros)>& wait_for_input);

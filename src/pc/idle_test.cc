@@ -57,24 +57,29 @@ struct RecordingWait {
   }
 };
 
-TEST(SleepUntilNewsTest, EndsAtNewsOrInputAndWaitsNoLongerThanTheWatchSays) {
+TEST(SleepUntilNewsTest, EndsAtNewsOrInputAndWaitsAsTheWatchSaysButAFieldAtLeast) {
+  constexpr uint64_t kOften = 2000;     // a line of the signal
+  constexpr uint64_t kRarely = 50'000;  // a quiet signal
   struct Case {
     const char* name;
+    uint64_t step;  // the watch's next change after each look
     int news_at;
     int input_at;
     size_t waits;  // calls of the input wait
     int looks;     // looks at the watch
+    uint64_t shortest_wait, longest_wait;
   };
   const Case cases[] = {
-      {"news at the third look", 3, 0, 3, 3},
-      {"input first", 0, 1, 1, 0},
-      {"input after a look without news", 0, 2, 2, 1},
+      {"news at the third look", kRarely, 3, 0, 3, 3, kWatchLookMicros, kRarely + 1000},
+      {"input first", kRarely, 0, 1, 1, 0, kWatchLookMicros, kRarely + 1000},
+      {"input after a look without news", kRarely, 0, 2, 2, 1, kWatchLookMicros, kRarely + 1000},
+      // Changes with every line are looked at once a field, not each time.
+      {"a busy signal", kOften, 3, 0, 3, 3, kWatchLookMicros, kWatchLookMicros},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Machine machine(WallConfig());
-    constexpr uint64_t kStep = 2000;
-    StepWatch watch(machine, kStep, c.news_at);
+    StepWatch watch(machine, c.step, c.news_at);
     RecordingWait wait{c.input_at, {}};
     // The sleep also ends at the next second of the day: keep well clear.
     const uint64_t second = 1'000'000;
@@ -86,7 +91,10 @@ TEST(SleepUntilNewsTest, EndsAtNewsOrInputAndWaitsNoLongerThanTheWatchSays) {
     EXPECT_EQ(wait.asked.size(), c.waits);
     EXPECT_EQ(watch.looks, c.looks);
     // Up to the watch's next change (read a moment before the wait began).
-    for (uint64_t asked : wait.asked) EXPECT_LE(asked, kStep + 1000);
+    for (uint64_t asked : wait.asked) {
+      EXPECT_GE(asked, c.shortest_wait);
+      EXPECT_LE(asked, c.longest_wait);
+    }
     // The cost account caught up with the time slept.
     EXPECT_GE(machine.clock().cost_micros() + 1000, machine.NowMicros());
   }
