@@ -29,6 +29,12 @@ class I2cWire {
     master_scl_ = released;
     Notify(old_sda, old_scl);
   }
+  // Both lines at once, as one write of an adapter sets them; the listener
+  // hears of SDA first, then of SCL, like two writes would tell it.
+  void SetMasterLines(bool sda_released, bool scl_released) {
+    if (sda_released != master_sda_) SetMasterSda(sda_released);
+    if (scl_released != master_scl_) SetMasterScl(scl_released);
+  }
   // Slave side. Changes made by the slave are not reported back to it.
   void SetSlaveSda(bool released) { slave_sda_ = released; }
 

@@ -10,21 +10,19 @@ PrinterPortAdapter::PrinterPortAdapter(I2cWire& wire, uint16_t base)
 void PrinterPortAdapter::Attach(pc::PortBus& bus) { bus.Claim(base_, base_ + 2, this); }
 
 uint8_t PrinterPortAdapter::In(uint16_t port) {
-  Touch();
-  if (port == base_) return data_;
+  if (port == base_) return Touched(data_);
   if (port == base_ + 1) {
     // Busy is wired to SDA through an inverter; the other inputs idle high.
-    return static_cast<uint8_t>((wire_.sda() ? 0x00 : 0x80) | 0x7F);
+    return Touched(static_cast<uint8_t>((wire_.sda() ? 0x00 : 0x80) | 0x7F));
   }
-  return control_;
+  return Touched(control_);
 }
 
 void PrinterPortAdapter::Out(uint16_t port, uint8_t value) {
   Touch();
   if (port == base_) {
     data_ = value;
-    wire_.SetMasterSda((value & 0x80) == 0);
-    wire_.SetMasterScl((value & 0x01) != 0);
+    wire_.SetMasterLines((value & 0x80) == 0, (value & 0x01) != 0);
   } else if (port == base_ + 2) {
     control_ = value;
   }
@@ -37,14 +35,12 @@ ElvCard::ElvCard(I2cWire& wire, uint16_t base) : LineAdapter(wire), base_(base) 
 void ElvCard::Attach(pc::PortBus& bus) { bus.Claim(base_, base_, this); }
 
 uint8_t ElvCard::In(uint16_t) {
-  Touch();
-  return static_cast<uint8_t>(0xFE | (wire_.sda() ? 1 : 0));
+  return Touched(static_cast<uint8_t>(0xFE | (wire_.sda() ? 1 : 0)));
 }
 
 void ElvCard::Out(uint16_t, uint8_t value) {
   Touch();
-  wire_.SetMasterSda((value & 0x01) != 0);
-  wire_.SetMasterScl((value & 0x02) != 0);
+  wire_.SetMasterLines((value & 0x01) != 0, (value & 0x02) != 0);
 }
 
 // ---- QZ card --------------------------------------------------------------------
@@ -113,7 +109,6 @@ bool PortLinesAdapter::Released(const PortLineSpec& line, uint8_t value) {
 }
 
 uint8_t PortLinesAdapter::In(uint16_t port) {
-  Touch();
   const int slot = SlotOf(port);
   uint8_t value = slot < 0 ? 0x00 : latches_[slot];
   const PortLineSpec& in = spec_.sda_in;
@@ -121,7 +116,7 @@ uint8_t PortLinesAdapter::In(uint16_t port) {
     const bool set = wire_.sda() != in.inverted;
     value = static_cast<uint8_t>(set ? (value | in.mask) : (value & ~in.mask));
   }
-  return value;
+  return Touched(value);
 }
 
 void PortLinesAdapter::Out(uint16_t port, uint8_t value) {

@@ -8,8 +8,9 @@
 //     (B: SCL high, B+1: SCL low, B+2: release SDA and read it, B+3: SDA low);
 //   - generic port lines: SDA out, SCL out and SDA in on any bit of any port,
 //     each possibly inverted.
-// Every port access first touches the signal sync, so the chip can take in
-// the signal up to the moment of the access.
+// Every port access touches the signal sync, so the chip takes in the signal
+// up to the moment of the access: before any change on the bus, which the
+// chip could answer.
 #pragma once
 
 #include <array>
@@ -32,9 +33,21 @@ class LineAdapter : public pc::PortDevice {
   void Touch() {
     if (sync_ != nullptr) sync_->Touch();
   }
+  // The end of a read that changes nothing on the bus, so that the chip may
+  // as well take in the signal after the value is known: returns `value`.
+  // The catching up is a tail call, and the common path a leaf.
+  uint8_t Touched(uint8_t value) {
+    if (sync_ != nullptr && sync_->Behind()) [[unlikely]]
+      return CatchUpAndReturn(value);
+    return value;
+  }
   I2cWire& wire_;
 
  private:
+  [[gnu::noinline]] uint8_t CatchUpAndReturn(uint8_t value) {
+    sync_->CatchUpNow();
+    return value;
+  }
   SignalSync* sync_ = nullptr;
 };
 

@@ -107,6 +107,47 @@ TEST(PortAdaptersTest, LinesFollowThePortAccesses) {
   }
 }
 
+// Hears every change of the lines, in order.
+class LineLog : public I2cWire::Listener {
+ public:
+  void OnLinesChanged(bool sda, bool scl) override { heard.push_back({sda, scl}); }
+  std::vector<std::pair<bool, bool>> heard;
+};
+
+TEST(PortAdaptersTest, AWriteThatMovesBothLinesTellsOfDataFirst) {
+  // From idle, SDA and SCL falling in one write is a START and then the
+  // clock going low: the slave must see them in that order, and nothing
+  // for a write that changes no line.
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<LineAdapter>(I2cWire&)> make;
+    uint16_t port;
+    uint8_t both_low, both_released;
+  };
+  const Case cases[] = {
+      {"printer port", [](I2cWire& w) { return std::make_unique<PrinterPortAdapter>(w, 0x378); },
+       0x378, 0x80, 0x01},
+      {"ELV card", [](I2cWire& w) { return std::make_unique<ElvCard>(w, 0x300); }, 0x300, 0x00,
+       0x03},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    I2cWire wire;
+    LineLog log;
+    wire.SetListener(&log);
+    auto adapter = c.make(wire);
+    adapter->Out(c.port, c.both_released);
+    EXPECT_TRUE(log.heard.empty());
+    adapter->Out(c.port, c.both_low);
+    const std::vector<std::pair<bool, bool>> falling = {{false, true}, {false, false}};
+    EXPECT_EQ(log.heard, falling);
+    log.heard.clear();
+    adapter->Out(c.port, c.both_released);
+    const std::vector<std::pair<bool, bool>> rising = {{true, false}, {true, true}};
+    EXPECT_EQ(log.heard, rising);
+  }
+}
+
 TEST(PortAdaptersTest, ReadsSeeTheSlavePullingDataLow) {
   struct Case {
     std::string name;

@@ -21,8 +21,14 @@ class SignalSync {
   // milliseconds of it in wall time, where reading the host clock on every
   // access would cost more than the access.
   void Touch() {
-    if (clock_.cost_micros() >= transmitter_.quiet_until_micros()) CatchUp(clock_.cost_micros());
+    if (Behind()) [[unlikely]]
+      CatchUpNow();
   }
+  // Whether the chip has yet to take in some of the signal.
+  bool Behind() const { return clock_.cost_micros() >= transmitter_.quiet_until_micros(); }
+  // Out of line, so that the common path of a port access needs no stack
+  // frame.
+  [[gnu::noinline]] void CatchUpNow() { CatchUp(clock_.cost_micros()); }
 
  protected:
   ~SignalSync() = default;
