@@ -49,7 +49,8 @@ class TerminalHost : public pc::Host, public pc::IdleSleeper {
   ~TerminalHost() override;
 
   void Service(pc::Machine& machine) override;
-  uint64_t ServiceIntervalMicros() const override { return 10'000; }
+  // Keys and frames once a frame: each look at the terminal is a system call.
+  uint64_t ServiceIntervalMicros() const override { return kFrameMicros; }
   void Restore() override;
   // An idle program: sleeps on the terminal's input, drawing the blink
   // phases meanwhile, until news from the watch (see pc::SleepUntilNews).

@@ -49,7 +49,7 @@ constexpr uint64_t kIdleQuantum = 1000;
 // Wall time: how far the cost account may run ahead before the machine
 // sleeps (wide, as each wake-up costs the host more than a millisecond of
 // work), how often it looks, and when an idle keyboard loop starts napping.
-constexpr uint64_t kPaceSlackMicros = 10'000;
+constexpr uint64_t kPaceSlackMicros = 30'000;
 constexpr uint64_t kWallCheckMicros = 1000;
 constexpr uint32_t kPollsBeforeNap = 20;
 constexpr uint64_t kNapMicros = 5000;

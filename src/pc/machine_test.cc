@@ -490,10 +490,10 @@ TEST(MachineWallTimeTest, IdlePollingSleepsAndDelaysTakeTheirTime) {
   uint64_t t0 = m.NowMicros();
   m.Delay(50);
   EXPECT_GE(m.NowMicros() - t0, 50'000u);
-  // Port accesses are paced to about 1 us each, within a slack of 10 ms.
+  // Port accesses are paced to about 1 us each, within a slack of 30 ms.
   t0 = m.NowMicros();
-  for (int i = 0; i < 100'000; ++i) m.In(0x3DA);
-  EXPECT_GE(m.NowMicros() - t0, 89'000u);
+  for (int i = 0; i < 200'000; ++i) m.In(0x3DA);
+  EXPECT_GE(m.NowMicros() - t0, 169'000u);
 }
 
 TEST(MachineWallTimeTest, AnUnpacedStartTakesItsPausesInMachineTimeOnly) {
