@@ -227,7 +227,7 @@ void Machine::Poke(uint16_t segment, uint16_t offset, uint8_t value) {
         memory_[a] = value;
       return;
     }
-    ++screen_generation_;
+    if (memory_[a] != value) ++screen_generation_;
   }
   memory_[a] = value;
 }
@@ -368,19 +368,19 @@ int Machine::ScreenColumns() { return BdaWord(kBdaColumns) == 40 ? 40 : 80; }
 uint16_t Machine::ScreenSegment() { return VideoMode() == 7 ? 0xB000 : 0xB800; }
 
 void Machine::SetCursorShape(uint8_t start_line, uint8_t end_line) {
+  if (start_line != cursor_start_ || end_line != cursor_end_) ++screen_generation_;
   cursor_start_ = start_line;
   cursor_end_ = end_line;
   memory_[kBda + kBdaCursorShape] = end_line;
   memory_[kBda + kBdaCursorShape + 1] = start_line;
-  ++screen_generation_;
 }
 
 void Machine::SetCursorPosition(uint8_t column, uint8_t row) {
+  if (column != cursor_column_ || row != cursor_row_) ++screen_generation_;
   cursor_column_ = column;
   cursor_row_ = row;
   memory_[kBda + kBdaCursorPos] = column;
   memory_[kBda + kBdaCursorPos + 1] = row;
-  ++screen_generation_;
 }
 
 bool Machine::CursorVisible() const {

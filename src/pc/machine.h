@@ -157,7 +157,8 @@ class Machine {
   // 0-based, in the current mode's page 0.
   uint8_t ScreenChar(int column, int row);
   uint8_t ScreenAttr(int column, int row);
-  // Bumped on every write to screen memory, so front ends skip idle redraws.
+  // Bumped on every change of screen memory or the cursor, so front ends
+  // skip redraws while nothing changes (a program may write the same again).
   uint64_t screen_generation() const { return screen_generation_; }
   // The ROM font (cp437, 8x16) as 256 x 16 bytes.
   static const uint8_t* RomFont();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace pc {
@@ -162,6 +163,30 @@ TEST(MachineVideoTest, WritesBeyondThePageStayInMemoryUnseen) {
   EXPECT_GT(m.screen_generation(), generation);
   m.Poke(0xB800, 0x7FFF, 1);  // the last byte of the 32 KB
   EXPECT_EQ(m.Peek(0xB800, 0x7FFF), 1);
+}
+
+TEST(MachineVideoTest, OnlyChangesOfTheScreenOrCursorCountAsNew) {
+  Machine m(ConfigAt(0));
+  struct Case {
+    const char* name;
+    std::function<void(Machine&)> act;
+    bool news;
+  };
+  const Case cases[] = {
+      {"a new character", [](Machine& mm) { mm.Poke(0xB800, 0, 'A'); }, true},
+      {"the same character again", [](Machine& mm) { mm.Poke(0xB800, 0, 'A'); }, false},
+      {"a new attribute", [](Machine& mm) { mm.Poke(0xB800, 1, 0x1E); }, true},
+      {"the cursor moved", [](Machine& mm) { mm.SetCursorPosition(3, 4); }, true},
+      {"the cursor set where it is", [](Machine& mm) { mm.SetCursorPosition(3, 4); }, false},
+      {"the cursor hidden", [](Machine& mm) { mm.SetCursorShape(0x20, 0); }, true},
+      {"the cursor hidden again", [](Machine& mm) { mm.SetCursorShape(0x20, 0); }, false},
+      {"a mode set", [](Machine& mm) { mm.SetVideoMode(3); }, true},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = m.screen_generation();
+    c.act(m);
+    EXPECT_EQ(m.screen_generation() != before, c.news) << c.name;
+  }
 }
 
 TEST(MachineVideoTest, ConsoleTextLandsInScreenMemory) {
