@@ -1,7 +1,11 @@
 // The program as a user runs it: the launcher in a terminal (a pseudo-
 // terminal here), in wall-clock time on the demo signal. Measures the wall
 // time from launch until page 100 is on the screen when its page file
-// exists, and the CPU the whole process uses while idle on that page.
+// exists, and the CPU the whole process uses while idle on that page (the
+// background collection goes on meanwhile, as it does for a user).
+//
+// At start the station is not known yet, and with it the name of the page
+// file: page 100 comes from the signal, after the decoder's start-up pauses.
 //
 // MIRALUX_BENCH_IDLE_SECONDS sets the idle time (30 unless given).
 #include <benchmark/benchmark.h>
@@ -26,8 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Lets the program collect page 100 in virtual time, so that the measured
-// start finds its page file.
+// Lets the program collect page 100 in virtual time, as the home of a user
+// who has run Miralux before holds it.
 bool SavePage100(const fs::path& home) {
   bench::DemoRun run(home);
   host::HeadlessSession& session = run.session();
