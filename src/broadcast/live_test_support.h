@@ -2,6 +2,12 @@
 // as the T42 lines of one PID, and draining a live source.
 #pragma once
 
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -35,10 +41,24 @@ inline std::string Recording(const std::vector<int>& only_pids = {}) {
 inline std::vector<Packet> T42File(int pid) {
   std::string error;
   auto t42 = T42Source::Open(kDir + "televideo-pid" + std::to_string(pid) + ".t42", &error);
+  EXPECT_NE(t42, nullptr) << error;
   std::vector<Packet> out;
   Packet p;
   while (t42 && t42->Next(p)) out.push_back(p);
   return out;
+}
+
+// A free UDP port on the loopback interface.
+inline int FreeUdpPort() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  ::close(fd);
+  return ntohs(a.sin_port);
 }
 
 // Takes lines until `count` have come, the source has ended and is empty, or

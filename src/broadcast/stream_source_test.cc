@@ -12,27 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "broadcast/t42_source.h"
+#include "broadcast/live_test_support.h"
 
 namespace broadcast {
 namespace {
 
-const std::string kDir = std::string(MIRALUX_SHARED_DATA_DIR) + "/televideo/";
-
-std::string Recording() {
-  std::ifstream in(kDir + "televideo.ts", std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::vector<Packet> T42File(int pid) {
-  std::string error;
-  auto t42 = T42Source::Open(kDir + "televideo-pid" + std::to_string(pid) + ".t42", &error);
-  EXPECT_NE(t42, nullptr) << error;
-  std::vector<Packet> out;
-  Packet p;
-  while (t42 && t42->Next(p)) out.push_back(p);
-  return out;
-}
+using live_test::Recording;
+using live_test::T42File;
 
 // Takes lines until the source has ended and is empty, or `limit` passed.
 std::vector<Packet> Drain(LiveSource& source, double limit_seconds = 10) {

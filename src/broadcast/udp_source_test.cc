@@ -17,6 +17,7 @@ namespace broadcast {
 namespace {
 
 using live_test::Drain;
+using live_test::FreeUdpPort;
 using live_test::Recording;
 using live_test::T42File;
 
@@ -98,19 +99,6 @@ TEST(UdpSource, DatagramPayloadPlainOrRtp) {
   EXPECT_FALSE(UdpPayload(short_rtp, sizeof short_rtp, &offset, &size));
 }
 
-// A free UDP port on the loopback interface.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 // Sends `ts` to 127.0.0.1:`port` in datagrams of seven transport packets,
 // with an RTP header when `rtp`, `passes` times, until `stop`.
 std::thread Sender(int port, std::string ts, bool rtp, int passes, std::atomic<bool>& stop) {
@@ -155,7 +143,7 @@ TEST(UdpSource, PlainAndRtpStreamsOnLoopbackGiveTheLinesOfTheFile) {
   const std::vector<Packet> want = T42File(576);
   ASSERT_FALSE(want.empty());
   for (bool rtp : {false, true}) {
-    const int port = FreePort();
+    const int port = FreeUdpPort();
     std::atomic<bool> stop{false};
     // Four passes: the source may start listening during the first, and the
     // last PES of the recording is cut short.
@@ -193,7 +181,7 @@ TEST(UdpSource, OpeningErrors) {
       << error;
   ::close(holder);
   // Nothing sent: no teletext within the wait.
-  EXPECT_EQ(OpenUdpSource("@127.0.0.1:" + std::to_string(FreePort()), 0.3, &error), nullptr);
+  EXPECT_EQ(OpenUdpSource("@127.0.0.1:" + std::to_string(FreeUdpPort()), 0.3, &error), nullptr);
   EXPECT_EQ(error, "no data received within 0.3 s");
 }
 

@@ -25,6 +25,7 @@
 namespace miralux::e2e {
 namespace {
 
+using broadcast::live_test::FreeUdpPort;
 using broadcast::live_test::LoopbackHttpServer;
 using broadcast::live_test::Recording;
 
@@ -136,18 +137,6 @@ std::thread UdpSender(int port, std::atomic<bool>& stop) {
     }
     ::close(fd);
   });
-}
-
-int FreeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(fd);
-  return ntohs(a.sin_port);
 }
 
 TEST(LiveSignal, UdpAndAFifoGiveThePagesOfTheRecording) {
