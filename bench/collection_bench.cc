@@ -7,7 +7,9 @@
 // - whole_subpages_pct: saved subpages whose rows 1..23 equal one
 //   transmission of that page and subcode;
 // - multipage_complete_pct: pages sent with two or more subcodes whose file
-//   holds every one of them, whole.
+//   holds every one of them, whole;
+// - pages_never_sent: page files of pages the signal never carried with a
+//   row (a noise header filed as a page).
 // Bars on demo3: 98 %, 100 %, 95 %.
 //
 // MIRALUX_BENCH_COLLECTION_SECONDS sets the virtual run time (900 unless
@@ -45,50 +47,32 @@ struct Figures {
   int pages_sent = 0, pages_cached = 0;
   int subpages_saved = 0, subpages_whole = 0;
   int multipages = 0, multipages_complete = 0;
+  // Page files of pages the signal never carried with a row (noise headers).
+  int pages_never_sent = 0;
   std::vector<std::string> notes;  // what fell short, for the log
 };
-
-// Every page file under `home` (any station name), by page number.
-std::map<int, std::vector<std::string>> PageFiles(const fs::path& home) {
-  std::map<int, std::vector<std::string>> files;
-  for (int m = 1; m <= 8; ++m) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home / ("TELE" + std::to_string(m)), ec)) {
-      const std::string name = entry.path().filename().string();
-      if (name.size() < 6 || name.substr(name.size() - 4) != ".vtx") continue;
-      const std::string digits = name.substr(name.size() - 6, 2);
-      if (digits == "AP") continue;  // a title list
-      int page = 0;
-      if (std::sscanf(digits.c_str(), "%2x", &page) != 1) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      files[(m == 8 ? 8 : m) * 256 + page].push_back(bytes);
-    }
-  }
-  return files;
-}
-
-uint16_t RecordSubcode(const uint8_t* record) {
-  const uint8_t* c = record + miralux::kImageRow25;
-  return static_cast<uint16_t>((c[2] & 0xF) | ((c[3] & 7) << 4) | ((c[4] & 0xF) << 7) |
-                               ((c[5] & 3) << 11));
-}
 
 Figures Measure(const fs::path& home, const broadcast::ReferenceReceiver& rx) {
   Figures f;
   const auto sent = rx.PagesSent();
-  const auto files = PageFiles(home);
+  const auto files = bench::SavedPageFiles(home);
   for (const auto& [page, file_list] : files) {
+    if (!sent.count(page)) {
+      ++f.pages_never_sent;
+      char note[32];
+      std::snprintf(note, sizeof note, "never sent %X", page);
+      f.notes.push_back(note);
+    }
     for (const std::string& bytes : file_list) {
       for (size_t at = 0; at + miralux::kPageImageSize <= bytes.size();
            at += miralux::kPageImageSize) {
         const auto* record = reinterpret_cast<const uint8_t*>(bytes.data() + at);
         ++f.subpages_saved;
-        if (rx.IsWholeTransmission(page, RecordSubcode(record), record + 40)) {
+        if (rx.IsWholeTransmission(page, bench::RecordSubcode(record), record + 40)) {
           ++f.subpages_whole;
         } else {
           char note[64];
-          std::snprintf(note, sizeof note, "torn %X/%04X", page, RecordSubcode(record));
+          std::snprintf(note, sizeof note, "torn %X/%04X", page, bench::RecordSubcode(record));
           f.notes.push_back(note);
         }
       }
@@ -112,8 +96,8 @@ Figures Measure(const fs::path& home, const broadcast::ReferenceReceiver& rx) {
       for (size_t at = 0; at + miralux::kPageImageSize <= bytes.size();
            at += miralux::kPageImageSize) {
         const auto* record = reinterpret_cast<const uint8_t*>(bytes.data() + at);
-        if (rx.IsWholeTransmission(page, RecordSubcode(record), record + 40))
-          whole.insert(RecordSubcode(record));
+        if (rx.IsWholeTransmission(page, bench::RecordSubcode(record), record + 40))
+          whole.insert(bench::RecordSubcode(record));
       }
     }
     bool complete = true;
@@ -141,28 +125,18 @@ void RunCollection(benchmark::State& state, const std::string& signal, bool fast
       state.SkipWithError("cannot prepare a home folder");
       return;
     }
-    broadcast::ReferenceReceiver rx;
     Figures f;
     {
-      pc::MachineConfig config;
-      config.home = home;
-      config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
-      host::HeadlessSession session(config, miralux::RunMiralux);
-      host::SignalRig rig(session.machine(), board::BoardPlacement{});
-      pc::Machine* m = &session.machine();
-      std::string error;
-      auto source = broadcast::OpenSource(
-          signal, [m] { return m->TimeOfDaySeconds(); }, &error);
-      if (!source) {
-        state.SkipWithError(("cannot open " + signal + ": " + error).c_str());
+      bench::TappedRun run(home, signal);
+      if (!run.tuned()) {
+        state.SkipWithError(("cannot open " + signal + ": " + run.error()).c_str());
         return;
       }
-      rig.board().transmitter().Tune(
-          std::make_unique<broadcast::ReferenceTap>(std::move(source), rx), true, m->NowMicros());
+      host::HeadlessSession& session = run.session();
       session.Wait(run_seconds);
       if (session.finished()) state.SkipWithError("the program ended early");
       if (std::getenv("MIRALUX_BENCH_SHOW_SCREEN")) std::fputs(session.Screen().c_str(), stderr);
-      f = Measure(home, rx);
+      f = Measure(home, run.reference());
     }
     state.counters["virtual_s"] = run_seconds;
     state.counters["pages_sent"] = f.pages_sent;
@@ -171,6 +145,7 @@ void RunCollection(benchmark::State& state, const std::string& signal, bool fast
     state.counters["whole_subpages_pct"] = Percent(f.subpages_whole, f.subpages_saved);
     state.counters["multipages"] = f.multipages;
     state.counters["multipage_complete_pct"] = Percent(f.multipages_complete, f.multipages);
+    state.counters["pages_never_sent"] = f.pages_never_sent;
     std::string shortfall;
     for (size_t i = 0; i < f.notes.size() && i < 12; ++i) shortfall += f.notes[i] + "; ";
     if (!shortfall.empty()) state.SetLabel(shortfall);

@@ -2,24 +2,32 @@
 // virtual time, with no keys, on the demo stations and a real recording, in
 // both collection modes. For each run: the time until 90 % of the pages, and
 // until every page, have a complete page file (every subpage the signal
-// carries), as a ratio to the time at which the signal had carried them all
-// completely once (the limit no receiver can beat).
+// carries, each one whole transmission as a reference receiver that sees
+// every packet has it), as a ratio to the time at which the signal had
+// carried them all completely once (the limit no receiver can beat).
+// MIRALUX_BENCH_FAST_TRACE lists, page by page, when the signal and when
+// the page file had it complete.
 //
 // MIRALUX_BENCH_FAST_SECONDS sets the longest run in virtual seconds (300
 // unless given; the suite's quick pass uses less). A counter of -1 means the
 // run ended before that many page files were complete.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bench_home.h"
 #include "broadcast/demo_plan.h"
 #include "broadcast/looped_source.h"
+#include "broadcast/reference_receiver.h"
 #include "broadcast/signal_source.h"
 #include "broadcast/transmission_limit.h"
 #include "program/acquisition/acquisition_state.h"
@@ -34,8 +42,6 @@ constexpr uint64_t kLimitSeconds = 300;
 
 struct Service {
   std::string signal;
-  // The station name the page files carry.
-  std::string station;
   // Which pages count (the demo: those TOP lists for fetching).
   broadcast::PageFilter filter;
 };
@@ -48,7 +54,7 @@ Service DemoService(broadcast::DemoStation which) {
     fetched[page.number] = !page.top_table && (miralux::IsSinglePageKind(page.top_kind) ||
                                                miralux::IsMultiPageKind(page.top_kind));
   }
-  return {broadcast::DemoSignalName(which), plan.station_name,
+  return {broadcast::DemoSignalName(which),
           [fetched](uint16_t page) { return page < fetched.size() && fetched[page]; }};
 }
 
@@ -78,31 +84,34 @@ bool MeasureLimit(const Service& service, broadcast::TransmissionLimit& limit) {
   return !limit.complete.empty();
 }
 
+// The decimal subpage number the limit files a subcode under.
+uint16_t SubpageOf(uint16_t subcode) {
+  return static_cast<uint16_t>((subcode & 0x0F) + 10 * ((subcode >> 4) & 7) +
+                               100 * ((subcode >> 7) & 0x0F) + 1000 * ((subcode >> 11) & 3));
+}
+
 // The page file holds every subpage the signal carried for the page, each
-// in its place (subpage s in record s, a page without subpages in record 1).
-bool PageFileComplete(const fs::path& home, const std::string& station, uint16_t page,
-                      const std::set<uint16_t>& subpages) {
-  char name[64];
-  std::snprintf(name, sizeof name, "TELE%d/%s%02X.vtx", page >> 8, station.c_str(), page & 0xFF);
-  std::ifstream in(home / name, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t records = bytes.size() / miralux::kPageImageSize;
-  for (uint16_t s : subpages) {
-    const size_t record = s == 0 ? 0 : s - 1;
-    if (record >= records) return false;
-    const auto* row25 = reinterpret_cast<const uint8_t*>(bytes.data()) +
-                        record * miralux::kPageImageSize + miralux::kImageRow25;
-    const int got = (row25[2] & 0x0F) + 10 * (row25[3] & 0x07) + 100 * (row25[4] & 0x0F) +
-                    1000 * (row25[5] & 0x03);
-    if (got != s || (row25[0] & 0x0F) != (page & 0x0F) || (row25[1] & 0x0F) != ((page >> 4) & 0x0F))
-      return false;
+// one whole transmission of it (in any record: the file keeps its subpages
+// in order of subcode).
+bool PageFileComplete(const std::vector<std::string>& files, uint16_t page,
+                      const std::set<uint16_t>& subpages,
+                      const broadcast::ReferenceReceiver& reference) {
+  std::set<uint16_t> whole;
+  for (const std::string& bytes : files) {
+    for (size_t at = 0; at + miralux::kPageImageSize <= bytes.size();
+         at += miralux::kPageImageSize) {
+      const auto* record = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+      const uint16_t subcode = bench::RecordSubcode(record);
+      if (reference.IsWholeTransmission(page, subcode, record + 40))
+        whole.insert(SubpageOf(subcode));
+    }
   }
-  return true;
+  return std::includes(whole.begin(), whole.end(), subpages.begin(), subpages.end());
 }
 
 void RunService(benchmark::State& state, const Service& service, bool fast) {
   const int run_seconds = bench::SecondsFromEnvironment("MIRALUX_BENCH_FAST_SECONDS", 300);
+  const bool trace = std::getenv("MIRALUX_BENCH_FAST_TRACE") != nullptr;
   broadcast::TransmissionLimit limit;
   if (!MeasureLimit(service, limit)) {
     state.SkipWithError(("cannot follow the signal " + service.signal).c_str());
@@ -119,18 +128,40 @@ void RunService(benchmark::State& state, const Service& service, bool fast) {
     }
     double all_at = -1, ninety_at = -1;
     size_t complete = 0;
+    std::map<uint16_t, double> completed_at;
     {
-      bench::SignalRun run(home, service.signal);
+      bench::TappedRun run(home, service.signal);
+      if (!run.tuned()) {
+        state.SkipWithError(("cannot open " + service.signal + ": " + run.error()).c_str());
+        return;
+      }
       host::HeadlessSession& session = run.session();
       for (int tenth = 0; tenth < run_seconds * 10 && !session.finished() && all_at < 0; ++tenth) {
         session.Wait(0.1);
+        const auto files = bench::SavedPageFiles(home);
         complete = 0;
-        for (const auto& [page, times] : limit.complete)
-          complete += PageFileComplete(home, service.station, page, limit.Subpages(page)) ? 1 : 0;
+        for (const auto& [page, times] : limit.complete) {
+          const auto it = files.find(page);
+          if (it != files.end() &&
+              PageFileComplete(it->second, page, limit.Subpages(page), run.reference())) {
+            ++complete;
+            completed_at.emplace(page, session.Seconds());
+          }
+        }
         if (ninety_at < 0 && complete >= ninety) ninety_at = session.Seconds();
         if (complete == pages) all_at = session.Seconds();
       }
       if (session.finished()) state.SkipWithError("the program ended early");
+    }
+    if (trace) {
+      // Page, when the signal had it complete, when its file was.
+      for (const auto& [page, times] : limit.complete) {
+        double sent = 0;
+        for (const auto& [subpage, at] : times) sent = std::max(sent, at);
+        const auto it = completed_at.find(page);
+        std::fprintf(stderr, "%s %03X subpages %zu sent %.2f filed %.2f\n", service.signal.c_str(),
+                     page, times.size(), sent, it == completed_at.end() ? -1.0 : it->second);
+      }
     }
     state.SetIterationTime(1);
     state.counters["pages"] = static_cast<double>(pages);
@@ -163,7 +194,7 @@ const bool kRegistered = [] {
   Register("demo3", [] { return DemoService(broadcast::DemoStation::kDemo3); });
   Register("televideo", [] {
     return Service{
-        std::string("t42:") + MIRALUX_SHARED_DATA_DIR + "/televideo/televideo-pid576.t42", "",
+        std::string("t42:") + MIRALUX_SHARED_DATA_DIR + "/televideo/televideo-pid576.t42",
         broadcast::DecimalPage};
   });
   return true;
