@@ -42,9 +42,9 @@ int SubpageOfRecord(const std::string& record) {
 int ExpectWholeDemoSubpages(const fs::path& home, const broadcast::DemoPlan& plan) {
   int checked = 0;
   for (const broadcast::DemoPage& page : plan.pages) {
-    // Page 100 is the start page: the user's own request fetches it, with
-    // the page-by-page request that another change makes whole.
-    if (page.top_table || page.number == 0x100) continue;
+    // Page 100, the start page, comes through the user's own request: it
+    // is held to the same.
+    if (page.top_table) continue;
     char name[32];
     std::snprintf(name, sizeof name, "TELE%d/%s%02X.vtx", page.magazine(),
                   plan.station_name.c_str(), page.number & 0xFF);
@@ -52,7 +52,6 @@ int ExpectWholeDemoSubpages(const fs::path& home, const broadcast::DemoPlan& pla
     for (size_t i = 0; i < file.size() / kPageImageSize; ++i) {
       const std::string record = Record(file, i);
       const int s = SubpageOfRecord(record);
-      if (s == 0 && record[kImageRow25 + 8] == 0) continue;  // a subpage not received (yet)
       const size_t index = page.subpage_count() == 1 ? 0 : static_cast<size_t>(s - 1);
       if (index >= page.subpages.size()) {
         ADD_FAILURE() << name << " record " << i << " holds subpage " << s;
@@ -213,20 +212,17 @@ TEST(FastCollectionTest, RecordingsAreCachedWholeWithEverySubpageTheyCarry) {
     ASSERT_FALSE(expected.empty());
 
     ProgramRun run(Fast("t42:" + c.path));
-    // Every page in a file that holds each of its subpages in its place.
+    // Every page in a file that holds each of its subpages (in order of
+    // subcode, so not necessarily subpage s in record s).
     auto incomplete = [&] {
       int count = 0;
       for (const auto& [page, subpages] : expected) {
         const fs::path path = PageFileOf(run.home(), page);
         const std::string file = path.empty() ? std::string() : ReadWholeFile(path);
-        for (int s : subpages) {
-          const size_t record = s == 0 ? 0 : static_cast<size_t>(s - 1);
-          if (file.size() < (record + 1) * kPageImageSize ||
-              SubpageOfRecord(Record(file, record)) != s) {
-            ++count;
-            break;
-          }
-        }
+        std::set<int> held;
+        for (size_t i = 0; i < file.size() / kPageImageSize; ++i)
+          held.insert(SubpageOfRecord(Record(file, i)));
+        if (!std::includes(held.begin(), held.end(), subpages.begin(), subpages.end())) ++count;
       }
       return count;
     };
@@ -243,7 +239,6 @@ TEST(FastCollectionTest, RecordingsAreCachedWholeWithEverySubpageTheyCarry) {
         const std::string record = Record(file, i);
         const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
         const uint8_t* row25 = bytes + kImageRow25;
-        if (row25[8] == 0 && row25[0] == 0) continue;  // a subpage never received
         const uint16_t subcode =
             static_cast<uint16_t>((row25[2] & 0x0F) | (row25[3] & 7) << 4 | (row25[4] & 0x0F) << 7 |
                                   (row25[5] & 3) << 11);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "program/acquisition/fast_collection.h"
 #include "program/acquisition/page_store.h"
 #include "program/driver/clock_seconds.h"
 #include "program/hardware/decoder.h"
@@ -58,7 +59,9 @@ bool AcquisitionInit(Program& p, bool withStores) {
   a.LastBttRequest = 0;
   a.BttDue = true;
   a.LastArrivalTime = ClockSeconds(p);
-  bool ok = DecoderInit(p);
+  // Fast collection starts in the page memories it may use as soon as each
+  // has been cleared.
+  bool ok = DecoderInit(p, [&p](uint8_t memory) { FastCollectionEarlyArm(p, memory); });
   a.records[0].scanEnabled = ok && p.settings.AcquireInPageMemory0;
   for (int m = 1; m < kAcquisitionMemories; ++m) a.records[m].scanEnabled = ok;
   if (withStores) {

@@ -757,7 +757,9 @@ void ShowSignalState(Program& p) {
 
 void AcquisitionPoll(Program& p) {
   TakeOverPendingPage(p);
-  if (FastCollectionPoll(p)) return;
+  // At most one page read by fast collection; the page memories of the
+  // user's page and the TOP tables are looked at in the same pass.
+  FastCollectionPoll(p);
   AcquisitionState& a = p.acquisition;
   for (int i = 0; i < kAcquisitionMemories; ++i) {
     int c = (i + a.PollStart) % kAcquisitionMemories;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "program/acquisition/acquisition_test_rig.h"
@@ -30,6 +31,14 @@ int SubcodeOfRecord(const std::vector<char>& file, int i) {
   return (row25[2] & 0x0F) + 10 * (row25[3] & 0x07);
 }
 
+// All 13 bits of the subcode of record i.
+uint16_t SubcodeOf(const std::vector<char>& file, int i) {
+  const auto* row25 =
+      reinterpret_cast<const uint8_t*>(file.data()) + i * kPageImageSize + kImageRow25;
+  return static_cast<uint16_t>((row25[2] & 0x0F) | (row25[3] & 0x07) << 4 | (row25[4] & 0x0F) << 7 |
+                               (row25[5] & 0x03) << 11);
+}
+
 // Row `row` of record i without parity bits.
 std::string RowOfRecord(const std::vector<char>& file, int i, int row) {
   std::string text;
@@ -56,7 +65,6 @@ std::filesystem::path PageFile(AcquisitionRig& rig, const std::string& page) {
 void ExpectWholeSubpages(const std::vector<char>& file, const std::string& text_of_subpage_prefix) {
   for (size_t i = 0; i < file.size() / kPageImageSize; ++i) {
     const int s = SubcodeOfRecord(file, static_cast<int>(i));
-    if (s == 0 && file[i * kPageImageSize + kImageRow25 + 8] == 0) continue;  // a gap
     for (int row = 1; row <= 3; ++row) {
       EXPECT_EQ(RowOfRecord(file, static_cast<int>(i), row),
                 text_of_subpage_prefix + std::to_string(s) + " row " + std::to_string(row))
@@ -101,16 +109,25 @@ TEST(FastCollectionTest, CollectsSinglePagesAndARotatingCarouselFromHeldCaptures
     EXPECT_EQ(entry.path().filename().string().find('*'), std::string::npos) << entry.path();
 }
 
-TEST(FastCollectionTest, CarouselsWithoutACountAreFiledAsFarAsTheyCome) {
+// The subcode of a subpage numbered by the time of day hh:mm.
+uint16_t TimeSubcode(int hours, int minutes) {
+  return static_cast<uint16_t>((hours / 10) << 11 | (hours % 10) << 7 | (minutes / 10) << 4 |
+                               (minutes % 10));
+}
+
+TEST(FastCollectionTest, CarouselsAreFiledSubpageBySubpageWithNothingInTheGaps) {
   struct Case {
     const char* name;
     std::vector<uint16_t> subcodes;  // in transmission order
-    size_t records;
   } cases[] = {
       // Subcode gaps: subpage 2 is never sent.
-      {"gaps", {1, 3, 4}, 4},
+      {"gaps", {1, 3, 4}},
       // A page that only ever carries subcode 5.
-      {"only five", {5}, 5},
+      {"only five", {5}},
+      // Numbered beyond the store's slots, and by times of day.
+      {"beyond the slots", {1, 0x34, 2}},
+      {"times of day",
+       {TimeSubcode(8, 0), TimeSubcode(12, 0), TimeSubcode(18, 30), TimeSubcode(22, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,14 +141,24 @@ TEST(FastCollectionTest, CarouselsWithoutACountAreFiledAsFarAsTheyCome) {
     StartFast(rig);
     // Filed as far as it has come, and the file grows as subpages come.
     ASSERT_TRUE(rig.PollUntil(
-        [&] { return ReadFile(PageFile(rig, "160")).size() == c.records * kPageImageSize; }, 30));
+        [&] { return ReadFile(PageFile(rig, "160")).size() == c.subcodes.size() * kPageImageSize; },
+        30))
+        << ReadFile(PageFile(rig, "160")).size() / kPageImageSize
+        << " records, subcode of the first " << SubcodeOf(ReadFile(PageFile(rig, "160")), 0);
+    rig.PollUntil([] { return false; }, 5);
     const auto file = ReadFile(PageFile(rig, "160"));
-    for (uint16_t s : c.subcodes) EXPECT_EQ(SubcodeOfRecord(file, s - 1), s);
-    ExpectWholeSubpages(file, "sub ");
+    ASSERT_EQ(file.size(), c.subcodes.size() * kPageImageSize);
+    std::vector<uint16_t> sorted = c.subcodes;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      EXPECT_EQ(SubcodeOf(file, static_cast<int>(i)), sorted[i]) << "record " << i;
+      EXPECT_EQ(RowOfRecord(file, static_cast<int>(i), 2),
+                "sub " + std::to_string(sorted[i]) + " row 2");
+    }
   }
 }
 
-TEST(FastCollectionTest, ReadOverwrittenByANewCaptureIsThrownAway) {
+TEST(FastCollectionTest, APageMemoryAskedAgainBehindItsBackIsNotRead) {
   std::vector<ScriptedPage> cycle;
   for (int page = 0; page < 6; ++page)
     cycle.push_back({1, page, 0, Rows("page " + std::to_string(page))});
@@ -141,14 +168,17 @@ TEST(FastCollectionTest, ReadOverwrittenByANewCaptureIsThrownAway) {
   // Page memory 3 alone collects.
   for (int m = 0; m < 3; ++m) SetScanEnabled(p, m, false);
   const int c = 3;
-  ASSERT_TRUE(rig.PollUntil(
-      [&] { return FastCollectionOwns(p, c) && p.fast.memories[c].restUntil == 0; }, 10));
+  ASSERT_TRUE(rig.PollUntil([&] { return FastCollectionOwns(p, c); }, 10));
   // Let the chip capture every transmission in that page memory behind the
-  // program's back: a page is replaced while the program reads it.
+  // program's back: a page would be replaced while the program read it.
   p.fast.pages.clear();
   DecoderRequestPage(p, static_cast<uint8_t>(c), "1**", "****");
-  const uint32_t discarded = p.fast.readsDiscarded;
-  ASSERT_TRUE(rig.PollUntil([&] { return p.fast.readsDiscarded > discarded; }, 5));
+  const uint32_t foreign = p.hardware.RequestSerial[c];
+  const uint32_t read = p.fast.pagesRead;
+  // Fast collection asks the page memory again before it reads from it.
+  ASSERT_TRUE(rig.PollUntil([&] { return p.hardware.RequestSerial[c] != foreign; }, 1));
+  EXPECT_EQ(p.fast.pagesRead, read);
+  ASSERT_TRUE(rig.PollUntil([&] { return p.fast.pagesRead > read; }, 10));
   // Whatever was saved is whole.
   for (int page = 0; page < 6; ++page) {
     const auto file = ReadFile(PageFile(rig, "10" + std::to_string(page)));
@@ -174,10 +204,12 @@ TEST(FastCollectionTest, UserPageAndSwitchingOffTakePageMemoriesBack) {
       5));
   // The user's page gets a page memory of its own at once.
   p.acquisition.PendingPage = "105";
-  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.ServingMemory != 0xFF; }, 0.5));
-  EXPECT_EQ(p.acquisition.records[p.acquisition.ServingMemory].requestedPage, "105");
-  ASSERT_TRUE(rig.PollUntil([&] { return p.acquisition.ServingMemory == 0xFF; }, 5));
-  EXPECT_EQ(p.driver.CurrentPage, "105");
+  ASSERT_TRUE(rig.PollUntil(
+      [&] {
+        return p.driver.CurrentPage == "105" && p.acquisition.PendingPage.empty() &&
+               p.acquisition.ServingMemory == 0xFF;
+      },
+      1));
   // Switched off, every page memory goes back to the page-by-page scan.
   p.settings.FastCollection = false;
   ASSERT_TRUE(rig.PollUntil(

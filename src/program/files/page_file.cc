@@ -50,8 +50,12 @@ void ReportSaveError(Program& p) {
 }
 
 void PageFileSave(Program& p, int k, const PageNumber& page, uint16_t n) {
-  if (!IsSavablePage(page) || k < 0 || k >= kAcquisitionMemories) return;
-  PageStore& store = p.acquisition.MemoryStore[k];
+  if (k < 0 || k >= kAcquisitionMemories) return;
+  PageFileSaveStore(p, p.acquisition.MemoryStore[k], page, n);
+}
+
+void PageFileSaveStore(Program& p, PageStore& store, const PageNumber& page, uint16_t n) {
+  if (!IsSavablePage(page)) return;
   n = std::min(n, store.size());
   if (n == 0) return;
   pc::Dos& dos = p.machine.dos();

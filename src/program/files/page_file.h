@@ -29,6 +29,8 @@ std::string PageFilePath(const Settings& settings, const PageNumber& page,
 // complete. A missing TELE folder is created. Any other failure is reported
 // once per run; the page stays in memory and acquisition goes on.
 void PageFileSave(Program& p, int k, const PageNumber& page, uint16_t n);
+// The same from the first n slots of `store`.
+void PageFileSaveStore(Program& p, PageStore& store, const PageNumber& page, uint16_t n);
 // Reads the page file of `page` and `station` into `buffer`, at most
 // SubpageCapacity (and the buffer's size) records; count = records read, 0
 // when there is no such file (the buffer is then unchanged).

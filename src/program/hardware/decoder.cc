@@ -38,7 +38,9 @@ uint8_t RequestDigit(char c) {
 
 bool DecoderWriteRegister(Program& p, uint8_t reg) {
   if (reg >= kDecoderRegisters) return false;  // no such register, no shadow entry
-  const uint8_t data[2] = {reg, p.hardware.RegisterShadow[reg]};
+  const uint8_t value = p.hardware.RegisterShadow[reg];
+  if (reg == 8 && (value & 0x08)) ++p.hardware.RequestSerial[value & 7];  // a memory cleared
+  const uint8_t data[2] = {reg, value};
   return I2cWrite(p, kDecoderWrite, 2, data);
 }
 
@@ -76,9 +78,14 @@ bool DecoderPageArrived(Program& p, uint8_t page_memory) {
   return true;
 }
 
-void DecoderRequestPage(Program& p, uint8_t page_memory, const PageNumber& page,
-                        const std::string& subcode) {
-  if (page.size() != 3 || subcode.size() != 4) return;
+namespace {
+
+// Writes the request bytes of `page` and `subcode` into the page memory's
+// request; false when the transfer failed.
+bool WriteRequest(Program& p, uint8_t page_memory, const PageNumber& page,
+                  const std::string& subcode) {
+  if (page.size() != 3 || subcode.size() != 4) return false;
+  if (page_memory < kDecoderPageMemories) ++p.hardware.RequestSerial[page_memory];
   std::string digits = subcode;
   const bool marked = (static_cast<uint8_t>(digits[3]) & 0x80) != 0;
   digits[3] = static_cast<char>(static_cast<uint8_t>(digits[3]) & 0x7F);
@@ -89,13 +96,25 @@ void DecoderRequestPage(Program& p, uint8_t page_memory, const PageNumber& page,
   for (int i = 0; i < 3; ++i) data[2 + i] = RequestDigit(page[i]);
   for (int i = 0; i < 4; ++i) data[5 + i] = RequestDigit(digits[i]);
   data[2] = static_cast<uint8_t>((data[2] & 0x77) | (marked ? 0 : 0x08));
-  if (!I2cWrite(p, kDecoderWrite, 9, data)) return;
+  return I2cWrite(p, kDecoderWrite, 9, data);
+}
+
+}  // namespace
+
+void DecoderRequestPage(Program& p, uint8_t page_memory, const PageNumber& page,
+                        const std::string& subcode) {
+  if (!WriteRequest(p, page_memory, page, subcode)) return;
 
   std::string marker = "M";
   marker += static_cast<char>('0' + page_memory % 10);
   marker += ' ';
   marker += page;
   DecoderWriteText(p, page_memory, 0, 1, marker);
+}
+
+void DecoderRequestPageUnmarked(Program& p, uint8_t page_memory, const PageNumber& page,
+                                const std::string& subcode) {
+  WriteRequest(p, page_memory, page, subcode);
 }
 
 void DecoderReadPage(Program& p, uint8_t page_memory) {
@@ -120,6 +139,11 @@ void DecoderReadPage(Program& p, uint8_t page_memory) {
       return;
     }
   }
+}
+
+bool DecoderReadMemory(Program& p, uint8_t page_memory, uint8_t row, uint8_t column, uint16_t count,
+                       uint8_t* out) {
+  return WritePointer(p, page_memory, row, column) && ReadBytes(p, count, out);
 }
 
 bool DecoderWriteText(Program& p, uint8_t page_memory, uint8_t row, uint8_t column,
@@ -158,15 +182,16 @@ void DecoderToggleReveal(Program& p) {
   }
 }
 
-void DecoderInitMemories(Program& p) {
+void DecoderInitMemories(Program& p, const std::function<void(uint8_t)>& cleared) {
   for (uint8_t n = 0; n < kDecoderPageMemories; ++n) {
     p.hardware.RegisterShadow[8] = n | 0x08;
     if (!DecoderWriteRegister(p, 8)) p.driver.PageStatus = 2;
     p.machine.Delay(80);
+    if (cleared) cleared(n);
   }
 }
 
-bool DecoderInit(Program& p) {
+bool DecoderInit(Program& p, const std::function<void(uint8_t)>& cleared) {
   bool result = true;
   BindInterface(p);
   const Settings& s = p.settings;
@@ -201,7 +226,7 @@ bool DecoderInit(Program& p) {
       result = false;
     }
   }
-  DecoderInitMemories(p);
+  DecoderInitMemories(p, cleared);
   p.hardware.DecoderMissing = !result;
   return result;
 }

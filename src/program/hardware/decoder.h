@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,19 +28,28 @@ bool DecoderPageArrived(Program& p, uint8_t page_memory);
 // capture-once request), then writes the search marker into its header row.
 void DecoderRequestPage(Program& p, uint8_t page_memory, const PageNumber& page,
                         const std::string& subcode);
+// The same request without the search marker: the program reads the page
+// memory's header row itself and has no use for the marker there.
+void DecoderRequestPageUnmarked(Program& p, uint8_t page_memory, const PageNumber& page,
+                                const std::string& subcode);
 // Copies the page memory into work image 0; sets PageMemoryReadStatus.
 void DecoderReadPage(Program& p, uint8_t page_memory);
+// Reads `count` bytes of the page memory from (row, column) on, the memory
+// pointer moving on row by row; false when a transfer failed.
+bool DecoderReadMemory(Program& p, uint8_t page_memory, uint8_t row, uint8_t column, uint16_t count,
+                       uint8_t* out);
 // Stores up to 255 bytes of `text` from (row, column) on.
 bool DecoderWriteText(Program& p, uint8_t page_memory, uint8_t row, uint8_t column,
                       std::string_view text);
 // "hh:mm:ss" from the display memory's header, or "" when unreadable.
 std::string DecoderReadClock(Program& p);
 void DecoderToggleReveal(Program& p);
-// Clears page memories 0..7.
-void DecoderInitMemories(Program& p);
+// Clears page memories 0..7, each followed by a pause for the chip;
+// `cleared` (when given) runs after each pause with the memory's number.
+void DecoderInitMemories(Program& p, const std::function<void(uint8_t)>& cleared = {});
 // Binds the interface, finds the decoder (on a printer port: the first of
 // PrinterPortTable that answers) and sets its registers; true when found and
-// every register was written.
-bool DecoderInit(Program& p);
+// every register was written. `cleared` as for DecoderInitMemories.
+bool DecoderInit(Program& p, const std::function<void(uint8_t)>& cleared = {});
 
 }  // namespace miralux

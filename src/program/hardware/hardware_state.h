@@ -42,6 +42,10 @@ struct HardwareState {
   // The last DecoderInit found no chip. A bus without one reads back zeros,
   // which look like an arrived page, so no page is waited for then.
   bool DecoderMissing = false;
+  // Per page memory: counts the requests written to it and the times it was
+  // cleared, so whoever armed it can tell whether it still holds what it
+  // was asked for.
+  std::array<uint32_t, kDecoderPageMemories> RequestSerial{};
   std::array<uint8_t, kTransferBufferSize> TransferBuffer{};
 };
 
