@@ -55,10 +55,18 @@ inline std::filesystem::path PrepareBenchHome(
 
 // The whole program headless in virtual time on a signal (see
 // host::CheckSignal), the decoder board on LPT2, its texts in English.
+// The emulated PC of a benchmark run: `home` as drive C:, English texts.
+inline pc::MachineConfig BenchMachine(const std::filesystem::path& home) {
+  pc::MachineConfig config;
+  config.home = home;
+  config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
+  return config;
+}
+
 class SignalRun {
  public:
   SignalRun(const std::filesystem::path& home, const std::string& source, bool loop)
-      : session_(Config(home),
+      : session_(BenchMachine(home),
                  host::WithSignal(Placement(), source, loop, slot_, miralux::RunMiralux)) {}
   // A recording is looped, a live signal is not.
   SignalRun(const std::filesystem::path& home, const std::string& signal)
@@ -66,12 +74,6 @@ class SignalRun {
   host::HeadlessSession& session() { return session_; }
 
  private:
-  static pc::MachineConfig Config(const std::filesystem::path& home) {
-    pc::MachineConfig config;
-    config.home = home;
-    config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
-    return config;
-  }
   static board::BoardPlacement Placement() {
     board::BoardPlacement placement;
     std::string error;
@@ -95,7 +97,7 @@ class DemoRun : public SignalRun {
 class TappedRun {
  public:
   TappedRun(const std::filesystem::path& home, const std::string& signal)
-      : session_(Config(home), miralux::RunMiralux), rig_(session_.machine(), {}) {
+      : session_(BenchMachine(home), miralux::RunMiralux), rig_(session_.machine(), {}) {
     pc::Machine* m = &session_.machine();
     auto source = broadcast::OpenSource(
         signal, [m] { return m->TimeOfDaySeconds(); }, &error_);
@@ -112,13 +114,6 @@ class TappedRun {
   const broadcast::ReferenceReceiver& reference() const { return reference_; }
 
  private:
-  static pc::MachineConfig Config(const std::filesystem::path& home) {
-    pc::MachineConfig config;
-    config.home = home;
-    config.resource_dirs = host::ResourceDirsFor(MIRALUX_DATA_DIR, "en");
-    return config;
-  }
-
   broadcast::ReferenceReceiver reference_;  // outlives the tap the rig holds
   host::HeadlessSession session_;
   host::SignalRig rig_;
