@@ -88,10 +88,9 @@ class CollectionRun {
   ProgramRun run_;
 };
 
-TEST(CollectionTest, Demo3IsCollectedWholeAndCompleteWithoutAlarm) {
-  CollectionRun c;
-  c.Tune("demo3");
-  c.RunWithoutAlarm(300);
+// Every page of demo3 in a file of its own, with exactly the subpages sent,
+// each one whole transmission, and no file for anything else.
+void CheckDemo3Files(CollectionRun& c) {
   const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo3);
   const std::string station = plan.station_name;
   for (const broadcast::DemoPage& page : plan.pages) {
@@ -123,6 +122,22 @@ TEST(CollectionTest, Demo3IsCollectedWholeAndCompleteWithoutAlarm) {
       ASSERT_EQ(std::sscanf(name.c_str() + station.size(), "%2x", &page), 1) << name;
       EXPECT_NE(plan.Find(m * 256 + page), nullptr) << name << " is no page of the service";
     }
+  }
+}
+
+// In both ways of collecting: the classic one and fast collection.
+TEST(CollectionTest, Demo3IsCollectedWholeAndCompleteWithoutAlarm) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast collection" : "classic collection");
+    RunOptions options;
+    options.setup = [fast](Settings& s) { s.FastCollection = fast; };
+    CollectionRun c(options);
+    c.Tune("demo3");
+    c.RunWithoutAlarm(5);
+    // Fast collection's page memories take any page of a magazine: "M**".
+    EXPECT_EQ(c.run().Row(24).find("**") != std::string::npos, fast) << c.run().Row(24);
+    c.RunWithoutAlarm(295);
+    CheckDemo3Files(c);
   }
 }
 
