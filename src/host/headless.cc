@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "host/glyphs.h"
+#include "host/screen_frame.h"
 #include "host/terminal_keys.h"
 
 namespace host {
@@ -213,17 +214,7 @@ bool HeadlessSession::Key(const std::string& name) {
 }
 
 std::string HeadlessSession::ScreenRow(int row) {
-  std::string line;
-  int columns = machine_->ScreenColumns();
-  int last = columns - 1;
-  while (last >= 0 &&
-         (machine_->ScreenChar(last, row) == ' ' || machine_->ScreenChar(last, row) == 0))
-    --last;
-  for (int col = 0; col <= last; ++col) {
-    uint8_t code = machine_->ScreenChar(col, row);
-    AppendUtf8(character_map_ ? character_map_(*machine_, code) : Cp437ToUnicode(code), line);
-  }
-  return line;
+  return ScreenRowText(*machine_, row, character_map_);
 }
 
 std::string HeadlessSession::Screen() {

@@ -130,7 +130,12 @@ int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
     }
     if (sleeper) sleeper->SetIdleWatch(nullptr);
   }
+  // A fatal end leaves its message on the screen, which a PC's console
+  // would go on showing; the terminal's screen is gone, so it goes to
+  // standard error. A normal end has cleared the screen.
+  const std::string left_on_screen = TextLeftOnScreen(machine);
   front->Restore();
+  err << left_on_screen;
   err << ExitExplanation(status, machine.heap(), options.free_memory);
   if (!options.png.empty() && !WritePng(machine, options.png, &error))
     err << "miralux: " << error << "\n";

@@ -80,4 +80,30 @@ std::function<char32_t(pc::Machine&, uint8_t)> LoadedFontCharacterMap() {
       [glyphs](pc::Machine& machine, uint8_t code) { return glyphs->Get(machine).character[code]; };
 }
 
+std::string ScreenRowText(pc::Machine& machine, int row,
+                          const std::function<char32_t(pc::Machine&, uint8_t)>& map) {
+  int last = machine.ScreenColumns() - 1;
+  while (last >= 0 && (machine.ScreenChar(last, row) == ' ' || machine.ScreenChar(last, row) == 0))
+    --last;
+  std::string line;
+  for (int col = 0; col <= last; ++col) {
+    const uint8_t code = machine.ScreenChar(col, row);
+    AppendUtf8(map ? map(machine, code) : Cp437ToUnicode(code), line);
+  }
+  return line;
+}
+
+std::string TextLeftOnScreen(pc::Machine& machine) {
+  const auto map = LoadedFontCharacterMap();
+  std::vector<std::string> rows;
+  for (int row = 0; row < ScreenFrame::kRows; ++row)
+    rows.push_back(ScreenRowText(machine, row, map));
+  size_t first = 0, end = rows.size();
+  while (first < end && rows[first].empty()) ++first;
+  while (end > first && rows[end - 1].empty()) --end;
+  std::string text;
+  for (size_t i = first; i < end; ++i) text += rows[i] + "\n";
+  return text;
+}
+
 }  // namespace host

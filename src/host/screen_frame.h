@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/glyphs.h"
@@ -65,6 +66,17 @@ ScreenFrame CaptureScreen(pc::Machine& machine);
 // for redrawn glyphs, code page 437 otherwise (for the headless screen
 // text). The returned function keeps its own glyph cache.
 std::function<char32_t(pc::Machine&, uint8_t)> LoadedFontCharacterMap();
+
+// One screen row as UTF-8 text through `map` (code page 437 without one),
+// trailing blanks left out.
+std::string ScreenRowText(pc::Machine& machine, int row,
+                          const std::function<char32_t(pc::Machine&, uint8_t)>& map);
+
+// What the program left on the screen when it ended, as the console of the
+// PC would go on showing it: the rows from the first to the last that hold
+// anything, one a line; "" for a blank screen (the program cleared it on a
+// normal end).
+std::string TextLeftOnScreen(pc::Machine& machine);
 
 // The glyph map of the machine's loaded font, rebuilt only when the adapter
 // reports a change.
