@@ -20,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 void BM_AcquisitionOnDemoService(benchmark::State& state) {
   const int run_seconds = bench::SecondsFromEnvironment("MIRALUX_BENCH_ACQUISITION_SECONDS", 600);
   const broadcast::DemoPlan plan = broadcast::BuildDemoPlan(broadcast::DemoStation::kDemo);
@@ -36,7 +30,7 @@ void BM_AcquisitionOnDemoService(benchmark::State& state) {
       return;
     }
     double all_pages_at = -1;
-    const double cpu_before = ProcessCpuSeconds();
+    const double cpu_before = bench::ProcessCpuSeconds();
     {
       bench::DemoRun run(home);
       host::HeadlessSession& session = run.session();
@@ -49,7 +43,7 @@ void BM_AcquisitionOnDemoService(benchmark::State& state) {
       }
       if (session.finished()) state.SkipWithError("the program ended early");
     }
-    const double cpu = ProcessCpuSeconds() - cpu_before;
+    const double cpu = bench::ProcessCpuSeconds() - cpu_before;
     state.SetIterationTime(cpu);
     state.counters["virtual_s"] = run_seconds;
     state.counters["cpu_s"] = cpu;

@@ -3,6 +3,7 @@
 // dialog, and a headless run of the program on a signal.
 #pragma once
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +31,13 @@ namespace bench {
 
 // A run length in seconds from the environment variable `name`, else
 // `fallback` (the suite's quick pass sets short ones).
+// CPU seconds this process has used so far.
+inline double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 inline int SecondsFromEnvironment(const char* name, int fallback) {
   const char* text = std::getenv(name);
   const int seconds = text ? std::atoi(text) : 0;

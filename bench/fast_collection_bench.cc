@@ -26,9 +26,7 @@
 
 #include "bench_home.h"
 #include "broadcast/demo_plan.h"
-#include "broadcast/looped_source.h"
 #include "broadcast/reference_receiver.h"
-#include "broadcast/signal_source.h"
 #include "broadcast/transmission_limit.h"
 #include "program/acquisition/acquisition_state.h"
 #include "program/acquisition/page_store.h"
@@ -37,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPacketsPerSecond = 800;
 constexpr uint64_t kLimitSeconds = 300;
 
 struct Service {
@@ -59,29 +56,10 @@ Service DemoService(broadcast::DemoStation which) {
 }
 
 bool MeasureLimit(const Service& service, broadcast::TransmissionLimit& limit) {
-  uint64_t sent = 0;
-  // The program's clock starts at midnight plus the machine's start time;
-  // the demo only needs one that runs with the packets.
-  auto time_of_day = [&sent] {
-    return 12 * 3600.0 + static_cast<double>(sent) / kPacketsPerSecond;
-  };
   std::string error;
-  auto source = broadcast::OpenSource(service.signal, time_of_day, &error);
-  if (!source) return false;
-  broadcast::LoopedSource looped(std::move(source));
-  struct Counting : broadcast::PacketSource {
-    broadcast::PacketSource& inner;
-    uint64_t& sent;
-    Counting(broadcast::PacketSource& i, uint64_t& s) : inner(i), sent(s) {}
-    bool Next(broadcast::Packet& packet) override {
-      ++sent;
-      return inner.Next(packet);
-    }
-    bool Rewind() override { return inner.Rewind(); }
-  } counting(looped, sent);
-  limit = broadcast::MeasureTransmissionLimit(counting, kLimitSeconds * kPacketsPerSecond,
-                                              kPacketsPerSecond, service.filter);
-  return !limit.complete.empty();
+  return broadcast::MeasureSignalLimit(service.signal, kLimitSeconds, limit, &error,
+                                       service.filter) &&
+         !limit.complete.empty();
 }
 
 // The decimal subpage number the limit files a subcode under.

@@ -23,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // Resident and peak resident memory of this process, in megabytes.
 double StatusMegabytes(const std::string& field) {
   std::ifstream in("/proc/self/status");
@@ -66,7 +60,7 @@ void BM_HeadlessSpeed(benchmark::State& state) {
       state.SkipWithError("cannot prepare a home folder");
       return;
     }
-    const double cpu_before = ProcessCpuSeconds();
+    const double cpu_before = bench::ProcessCpuSeconds();
     {
       bench::SignalRun run(home, signal.source, signal.loop);
       run.session().Wait(run_seconds);
@@ -74,7 +68,7 @@ void BM_HeadlessSpeed(benchmark::State& state) {
       state.counters["port_accesses_per_virtual_s"] =
           static_cast<double>(run.session().machine().ports().accesses()) / run_seconds;
     }
-    const double cpu = ProcessCpuSeconds() - cpu_before;
+    const double cpu = bench::ProcessCpuSeconds() - cpu_before;
     state.SetIterationTime(cpu);
     state.counters["virtual_s"] = run_seconds;
     state.counters["cpu_s"] = cpu;
@@ -99,7 +93,7 @@ void BM_LongRunMemory(benchmark::State& state) {
       return;
     }
     double first = -1, smallest = 1e9, largest = 0;
-    const double cpu_before = ProcessCpuSeconds();
+    const double cpu_before = bench::ProcessCpuSeconds();
     {
       bench::SignalRun run(home, "demo", false);
       for (int sample = 1; sample <= kSamples && !run.session().finished(); ++sample) {
@@ -115,7 +109,7 @@ void BM_LongRunMemory(benchmark::State& state) {
       }
       if (run.session().finished()) state.SkipWithError("the program ended early");
     }
-    const double cpu = ProcessCpuSeconds() - cpu_before;
+    const double cpu = bench::ProcessCpuSeconds() - cpu_before;
     state.SetIterationTime(cpu);
     state.counters["virtual_h"] = run_seconds / 3600.0;
     state.counters["rss_first_sample_MB"] = first;

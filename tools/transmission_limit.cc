@@ -13,14 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "broadcast/looped_source.h"
-#include "broadcast/signal_source.h"
-
-namespace {
-
-// Starts a recording again at its end.
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) {
     std::fprintf(stderr, "usage: %s SIGNAL [SECONDS] [--list]\n", argv[0]);
@@ -40,32 +32,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  constexpr int kPacketsPerSecond = 800;
-  uint64_t sent = 0;
-  // The demo's headers follow a clock that runs with the packets.
-  auto time_of_day = [&sent] {
-    return 12 * 3600.0 + static_cast<double>(sent) / kPacketsPerSecond;
-  };
   std::string error;
-  std::unique_ptr<broadcast::PacketSource> source =
-      broadcast::OpenSource(argv[1], time_of_day, &error);
-  if (!source) {
+  broadcast::TransmissionLimit limit;
+  if (!broadcast::MeasureSignalLimit(argv[1], seconds, limit, &error)) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.empty() ? "no signal" : error.c_str());
     return 1;
   }
-  broadcast::LoopedSource looped(std::move(source));
-  struct Counting : broadcast::PacketSource {
-    broadcast::PacketSource& inner;
-    uint64_t& sent;
-    Counting(broadcast::PacketSource& i, uint64_t& s) : inner(i), sent(s) {}
-    bool Next(broadcast::Packet& packet) override {
-      ++sent;
-      return inner.Next(packet);
-    }
-    bool Rewind() override { return inner.Rewind(); }
-  } counting(looped, sent);
-  const broadcast::TransmissionLimit limit = broadcast::MeasureTransmissionLimit(
-      counting, static_cast<uint64_t>(seconds * kPacketsPerSecond), kPacketsPerSecond);
   if (list) {
     for (const auto& [page, times] : limit.complete) {
       for (const auto& [subpage, time] : times)

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "broadcast/hamming.h"
+#include "broadcast/looped_source.h"
+#include "broadcast/signal_source.h"
 
 namespace broadcast {
 namespace {
@@ -94,6 +97,31 @@ TransmissionLimit MeasureTransmissionLimit(PacketSource& source, uint64_t packet
   limit.all_subpages = Quantile(subpages, 1.0);
   limit.ninety_percent_subpages = Quantile(subpages, 0.9);
   return limit;
+}
+
+bool MeasureSignalLimit(const std::string& signal, double seconds, TransmissionLimit& limit,
+                        std::string* error, const PageFilter& filter) {
+  constexpr int kPacketsPerSecond = 800;
+  uint64_t sent = 0;
+  auto time_of_day = [&sent] {
+    return 12 * 3600.0 + static_cast<double>(sent) / kPacketsPerSecond;
+  };
+  std::unique_ptr<PacketSource> source = OpenSource(signal, time_of_day, error);
+  if (!source) return false;
+  LoopedSource looped(std::move(source));
+  struct Counting : PacketSource {
+    PacketSource& inner;
+    uint64_t& sent;
+    Counting(PacketSource& i, uint64_t& s) : inner(i), sent(s) {}
+    bool Next(Packet& packet) override {
+      ++sent;
+      return inner.Next(packet);
+    }
+    bool Rewind() override { return inner.Rewind(); }
+  } counting(looped, sent);
+  limit = MeasureTransmissionLimit(counting, static_cast<uint64_t>(seconds * kPacketsPerSecond),
+                                   kPacketsPerSecond, filter);
+  return true;
 }
 
 }  // namespace broadcast

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include "broadcast/packet.h"
 
@@ -44,5 +45,12 @@ bool DecimalPage(uint16_t page);
 TransmissionLimit MeasureTransmissionLimit(PacketSource& source, uint64_t packets,
                                            int packets_per_second = 800,
                                            const PageFilter& filter = DecimalPage);
+
+// The same for a signal by name (demo, demo2, demo3, t42:FILE, ts:FILE...),
+// followed for `seconds` at 800 packets a second, a recording looped as a
+// receiver would see it; the demo's header clock runs with the packets from
+// noon. False with the reason in `error` when the signal cannot be opened.
+bool MeasureSignalLimit(const std::string& signal, double seconds, TransmissionLimit& limit,
+                        std::string* error, const PageFilter& filter = DecimalPage);
 
 }  // namespace broadcast
