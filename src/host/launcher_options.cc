@@ -27,6 +27,8 @@ bool ParsePositiveSeconds(const std::string& text, double& value) {
 
 std::string LaunchUsage() {
   return "Usage: miralux [options]\n"
+         "       miralux export|search ...  (the saved pages: see miralux export --help,\n"
+         "                                   miralux search --help)\n"
          "\n"
          "Runs the Miralux teletext decoder program on an emulated PC with a decoder\n"
          "board that receives a teletext signal. The options set up that PC and the\n"
