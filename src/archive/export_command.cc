@@ -129,38 +129,15 @@ class PngWriter : public Writer {
   }
 };
 
-// One stream per station; each magazine ends with a time-filling header so
-// that its last page is complete also without a loop.
+// One stream per station, written once its last page is in.
 class T42Writer : public Writer {
  public:
   using Writer::Writer;
-  void Station(const StationPages& s) override {
-    stream_.clear();
-    if (!s.pages.empty()) magazine_ = s.pages.begin()->first >> 8;
+  void Station(const StationPages&) override {}
+  void Page(const StationPages& s, uint16_t page, const std::vector<miralux::PageImage>&) override {
+    if (page == s.pages.rbegin()->first)
+      Write(out_ / (StationFolder(*s.station) + ".t42"), StationStream(WithTopTables(s.pages)));
   }
-  void Page(const StationPages& s, uint16_t page,
-            const std::vector<miralux::PageImage>& subpages) override {
-    if ((page >> 8) != magazine_) EndMagazine();
-    magazine_ = page >> 8;
-    AppendPagePackets(page, subpages, stream_);
-    last_page_ = page;
-    last_ = subpages.back();
-    const auto next = s.pages.upper_bound(page);
-    if (next == s.pages.end()) {
-      EndMagazine();
-      Write(out_ / (StationFolder(*s.station) + ".t42"), stream_);
-    }
-  }
-
- private:
-  void EndMagazine() {
-    if (last_page_ != 0) AppendPageEnd(last_page_, last_, stream_);
-    last_page_ = 0;
-  }
-  std::string stream_;
-  int magazine_ = 0;
-  uint16_t last_page_ = 0;
-  miralux::PageImage last_{};
 };
 
 // A title of the station's title list in the letters of its page.

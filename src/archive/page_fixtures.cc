@@ -1,5 +1,7 @@
 #include "archive/page_fixtures.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -74,6 +76,14 @@ miralux::PageImage MakePageImage(const FixturePage& page) {
   control[8] = static_cast<uint8_t>((page.page >> 8) & 0x07);
   control[9] = 0;
   return image;
+}
+
+fs::path FreshTestFolder(const std::string& test_name) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("miralux-" + test_name + "-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
 }
 
 void WriteFixtureSetup(const fs::path& home) {

@@ -39,6 +39,10 @@ void SetRawRow(miralux::PageImage& image, int row, const std::string& bytes);
 // The option bits C12..C14 that name `set` in the western group.
 uint8_t NationalOptionOf(miralux::NationalSet set);
 
+// An empty folder for one test, named after it and the process, in the
+// temporary folder.
+std::filesystem::path FreshTestFolder(const std::string& test_name);
+
 // Writes a setup file whose page file directory is the home folder itself.
 void WriteFixtureSetup(const std::filesystem::path& home);
 // Writes TELE<m>/<station><nn>.vtx under `home`.

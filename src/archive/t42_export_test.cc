@@ -6,6 +6,7 @@
 #include "broadcast/hamming.h"
 #include "broadcast/packet_format.h"
 #include "broadcast/parity.h"
+#include "program/display/national_sets.h"
 
 namespace archive {
 namespace {
@@ -119,6 +120,62 @@ TEST(T42ExportTest, SubpagesFollowEachOtherAndAFillerEndsTheMagazine) {
   EXPECT_EQ(filler.subcode, 0);
   EXPECT_EQ(filler.control, broadcast::kMagazineSerial);
   EXPECT_EQ(filler.national_option, broadcast::kNationalOptionGerman);
+}
+
+TEST(T42ExportTest, AStationStreamTakesTheMagazinesInTurn) {
+  std::map<uint16_t, std::vector<miralux::PageImage>> pages;
+  for (uint16_t page : {0x100, 0x101, 0x102, 0x200, 0x8FE}) {
+    FixturePage fixture;
+    fixture.page = page;
+    const int subpages = page == 0x101 ? 2 : 1;
+    for (int s = 1; s <= subpages; ++s) {
+      fixture.subcode = static_cast<uint16_t>(subpages > 1 ? s : 0);
+      pages[page].push_back(MakePageImage(fixture));
+    }
+  }
+  std::vector<std::string> headers;
+  for (const broadcast::Packet& packet : Packets(StationStream(pages))) {
+    broadcast::PageHeader header;
+    if (!broadcast::DecodeHeader(packet, &header)) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%02X/%d", header.magazine, header.page, header.subcode);
+    headers.push_back(text);
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"100/0", "200/0", "8FE/0", "101/1", "101/2", "102/0",
+                                               "1FF/0", "2FF/0", "8FF/0"}));
+}
+
+TEST(T42ExportTest, AServiceWithoutTopGetsABasicTopTableAndMultiPageTable) {
+  std::map<uint16_t, std::vector<miralux::PageImage>> pages;
+  for (const auto& [page, subpages] :
+       std::vector<std::pair<uint16_t, int>>{{0x100, 1}, {0x301, 3}, {0x8A0, 1}, {0x899, 12}}) {
+    FixturePage fixture;
+    fixture.page = page;
+    fixture.set = miralux::NationalSet::kFrench;
+    pages[page].assign(subpages, MakePageImage(fixture));
+  }
+  const auto with_top = WithTopTables(pages);
+  ASSERT_EQ(with_top.size(), 6u);
+  const miralux::PageImage& btt = with_top.at(0x1F0).front();
+  const miralux::PageImage& mpt = with_top.at(0x1F1).front();
+  // Page n of 100..899 is byte n - 100 of rows 1..20.
+  auto at = [](const miralux::PageImage& table, int index) {
+    return broadcast::Hamming84Decode(table[(1 + index / 40) * 40 + index % 40]);
+  };
+  EXPECT_EQ(at(btt, 0), 8);     // 100: a single page
+  EXPECT_EQ(at(btt, 201), 10);  // 301: a multi-page
+  EXPECT_EQ(at(btt, 799), 10);
+  EXPECT_EQ(at(btt, 1), 0);  // 101: not sent
+  EXPECT_EQ(at(mpt, 0), 0);
+  EXPECT_EQ(at(mpt, 201), 3);
+  EXPECT_EQ(at(mpt, 799), 12);
+  // Headed and coded as the station's pages are.
+  EXPECT_EQ(miralux::PageNationalSet(btt, 0), miralux::NationalSet::kFrench);
+  EXPECT_TRUE(std::equal(btt.begin() + 8, btt.begin() + 40, pages.at(0x100)[0].begin() + 8));
+  // A station that has its own tables keeps them.
+  EXPECT_EQ(WithTopTables(with_top).at(0x1F0).front(), btt);
+  pages[0x1F0] = {pages.at(0x100)[0]};
+  EXPECT_EQ(WithTopTables(pages).size(), pages.size());
 }
 
 }  // namespace

@@ -27,12 +27,14 @@ bool ParsePositiveSeconds(const std::string& text, double& value) {
 
 std::string LaunchUsage() {
   return "Usage: miralux [options]\n"
-         "       miralux export|search ...  (the saved pages: see miralux export --help,\n"
-         "                                   miralux search --help)\n"
+         "       miralux export [options] OUT\n"
+         "       miralux search [options] REGEX\n"
          "\n"
          "Runs the Miralux teletext decoder program on an emulated PC with a decoder\n"
          "board that receives a teletext signal. The options set up that PC and the\n"
-         "signal; the program itself is set up in its own setup dialog.\n"
+         "signal; the program itself is set up in its own setup dialog. The commands\n"
+         "export and search work on the pages it has saved (see miralux export --help\n"
+         "and miralux search --help).\n"
          "\n"
          "Signal and board:\n"
          "  --source NAME        demo (default), demo2, demo3, none, or a signal:\n"

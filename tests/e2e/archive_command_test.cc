@@ -32,10 +32,8 @@ struct Result {
 class ArchiveCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("miralux-archive-cmd-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ =
+        archive::FreshTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     home_ = dir_ / "home";
     fs::create_directories(home_);
     archive::WriteFixtureSetup(home_);
@@ -178,7 +176,7 @@ TEST_F(ArchiveCommandTest, HelpForBothCommands) {
   EXPECT_EQ(search.status, 0);
   EXPECT_NE(search.out.find("Usage: miralux search"), std::string::npos) << search.out;
   const Result main = Run("--help");
-  EXPECT_NE(main.out.find("miralux export|search"), std::string::npos) << main.out;
+  EXPECT_NE(main.out.find("miralux export [options] OUT"), std::string::npos) << main.out;
 }
 
 }  // namespace

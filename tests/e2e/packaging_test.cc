@@ -42,11 +42,12 @@ class PackagingTest : public ::testing::Test {
     prefix_ = fs::temp_directory_path() / ("miralux-install-" + std::to_string(::getpid()));
     fs::remove_all(prefix_);
     fs::create_directories(prefix_);
-    auto [status, out] =
-        RunShell("cmake --install '" + BuildDir().string() + "' --prefix '" + prefix_.string() + "'",
-            prefix_ / "install.log");
+    auto [status, out] = RunShell(
+        "cmake --install '" + BuildDir().string() + "' --prefix '" + prefix_.string() + "'",
+        prefix_ / "install.log");
     ASSERT_EQ(status, 0) << out;
-    help_ = RunShell("'" + (BuildDir() / "miralux").string() + "' --help", prefix_ / "help.txt").second;
+    help_ =
+        RunShell("'" + (BuildDir() / "miralux").string() + "' --help", prefix_ / "help.txt").second;
   }
   void TearDown() override { fs::remove_all(prefix_); }
 
@@ -68,6 +69,16 @@ TEST_F(PackagingTest, ManualPageTellsWhatHelpTells) {
   for (const std::string& option : options)
     EXPECT_NE(text.find(option), std::string::npos) << option;
   EXPECT_NE(text.find("wait-for"), std::string::npos);
+  // The keys of the main menu come from its help file, how to use the
+  // program, the files and signals from the README, the archive commands
+  // from their own --help.
+  for (const char* section : {".SH MAIN MENU KEYS", ".SH USING MIRALUX", ".SH TELETEXT SIGNALS",
+                              ".SH EXPORT", ".SH SEARCH", ".SH FILES", ".SH SIGNALS"})
+    EXPECT_NE(roff.find(section), std::string::npos) << section;
+  for (const char* phrase : {"Special menu: TOP, alarm, clock, stations, registers.",
+                             "Esc leaves the program.", "SIGTERM", "TELEm/STATIONnn.vtx",
+                             "--format FORMAT", "ignore case and accents", "multicast joining"})
+    EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
   // man itself renders it without complaint, where it is installed.
   if (std::system("command -v man >/dev/null 2>&1") == 0) {
     auto [status, out] =
@@ -94,8 +105,12 @@ TEST_F(PackagingTest, BashCompletesEveryOptionAndItsValues) {
       {"miralux --la", "--lang"},
       {"miralux --lang ", "de en"},
       {"miralux --board l", "lpt2 lpt1 lpt3"},
-      {"miralux --source d", "demo demo2"},
+      {"miralux --source d", "demo demo2 demo3"},
       {"miralux --headless --sc", "--script"},
+      {"miralux ex", "export"},
+      {"miralux export --format ", "html png t42 tti txt"},
+      {"miralux export --st", "--station"},
+      {"miralux search -", "--home --station -i --help"},
   };
   for (const Case& c : cases) {
     std::string words = c.words;
@@ -107,6 +122,19 @@ TEST_F(PackagingTest, BashCompletesEveryOptionAndItsValues) {
     EXPECT_EQ(status, 0) << c.words << ": " << out;
     EXPECT_EQ(out, std::string(c.offered) + "\n") << c.words;
   }
+  // Station names come from the page files of the home folder.
+  fs::create_directories(prefix_ / "home" / "TELE1");
+  fs::create_directories(prefix_ / "home" / "TELE4");
+  for (const char* file :
+       {"TELE1/ARD00.vtx", "TELE1/ARDAP.vtx", "TELE4/RAI10.vtx", "TELE1/RAI99.vtx"})
+    std::ofstream(prefix_ / "home" / file) << "x";
+  auto [status, out] =
+      RunShell("bash -c 'source \"" + completion.string() +
+                   "\"; COMP_WORDS=(miralux search --home \"" + (prefix_ / "home").string() +
+                   "\" --station \"\"); COMP_CWORD=5; _miralux; echo \"${COMPREPLY[*]}\"'",
+               prefix_ / "complete.txt");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "ARD RAI\n");
 }
 
 }  // namespace
