@@ -194,6 +194,10 @@ TEST_F(ArchiveBrowserTest, PageLooksAsItsPictureCellForCell) {
   const archive::PageCells cells = archive::DecodePage(art_[0]);
   EXPECT_EQ(CompareCells(cells, png, shot, grid, false), "");
 
+  // The page's text is text: the browser's own search finds it.
+  EXPECT_EQ(browser_.Evaluate(tab, "window.find('žluťoučký kůže', false, false, true)"), "true");
+  EXPECT_EQ(browser_.Evaluate(tab, "window.find('Počasí a zprávy 1', false, false, true)"), "true");
+  EXPECT_EQ(browser_.Evaluate(tab, "window.find('Schnee', false, false, true)"), "false");
   // The hidden answer is text in the page, and shows once revealed.
   EXPECT_EQ(
       browser_.Evaluate(tab, "getComputedStyle(document.querySelector('#s1 .cc')).visibility"),

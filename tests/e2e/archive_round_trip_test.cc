@@ -7,7 +7,11 @@
 #include <sstream>
 
 #include "archive/archive_command.h"
+#include "archive/page_cells.h"
+#include "archive/tti_export.h"
+#include "archive/tti_test_reader.h"
 #include "program/acquisition/acquisition_state.h"
+#include "program/display/render_page.h"
 #include "program_run.h"
 
 namespace miralux::e2e {
@@ -80,6 +84,47 @@ std::string Differences(const std::map<std::string, std::string>& before,
   return out.str();
 }
 
+// Every page file read back from its TTI export, subpage for subpage: rows
+// 1..23 as the screen takes them, the subcode and the control bits.
+std::string TtiDifferences(const std::map<std::string, std::string>& cached,
+                           const fs::path& tti_folder) {
+  std::ostringstream out;
+  for (const auto& [name, file] : cached) {
+    // "TELEm/STATIONnn.vtx" is page m nn in "STATION/mnn.tti".
+    const std::string station = name.substr(6, name.size() - 6 - 6);
+    const std::string page = name.substr(4, 1) + name.substr(name.size() - 6, 2);
+    const auto tti =
+        archive::testing::ReadTti(ReadWholeFile(tti_folder / station / (page + ".tti")));
+    const size_t records = file.size() / kPageImageSize;
+    if (!tti.problems.empty()) out << name << ": " << tti.problems.front() << "\n";
+    if (tti.subpages.size() != records) {
+      out << name << ": " << tti.subpages.size() << " subpages in TTI, " << records << " saved\n";
+      continue;
+    }
+    for (size_t r = 0; r < records; ++r) {
+      PageImage image;
+      std::copy_n(file.begin() + static_cast<long>(r * kPageImageSize), kPageImageSize,
+                  image.begin());
+      const auto& sub = tti.subpages[r];
+      if (sub.page_number.substr(0, 3) != page)
+        out << name << " subpage " << r + 1 << ": page " << sub.page_number << "\n";
+      char subcode[8];
+      std::snprintf(subcode, sizeof subcode, "%04X", sub.subcode);
+      if (subcode != SubcodeText(image))
+        out << name << " subpage " << r + 1 << ": subcode " << subcode << "\n";
+      if (sub.status != archive::TtiPageStatus(image))
+        out << name << " subpage " << r + 1 << ": status\n";
+      for (int row = 1; row <= 23; ++row) {
+        std::string shown;
+        for (int c = 0; c < 40; ++c)
+          shown += static_cast<char>(archive::DisplayedCode(image[row * 40 + c]));
+        if (sub.rows[row] != shown) out << name << " subpage " << r + 1 << " row " << row << "\n";
+      }
+    }
+  }
+  return out.str();
+}
+
 TEST(ArchiveRoundTripTest, T42ExportIsCachedAgainRecordForRecord) {
   struct Case {
     const char* name;
@@ -106,6 +151,15 @@ TEST(ArchiveRoundTripTest, T42ExportIsCachedAgainRecordForRecord) {
                     said, errors),
                 0)
           << errors.str();
+      // The same cache as TTI page files reads back page for page.
+      const fs::path tti = out.string() + "-tti";
+      ASSERT_EQ(archive::RunArchiveCommand(
+                    {"export", "--home", first.home().string(), "--format", "tti", tti.string()},
+                    said, errors),
+                0)
+          << errors.str();
+      EXPECT_EQ(TtiDifferences(cached, tti), "");
+      fs::remove_all(tti);
     }
     std::vector<fs::path> streams;
     for (const auto& entry : fs::directory_iterator(out)) streams.push_back(entry.path());
