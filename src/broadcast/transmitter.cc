@@ -24,6 +24,8 @@ struct Transmitter::State {
   uint64_t line_spacing_micros;
 
   std::unique_ptr<PacketSource> source;
+  // Null: every line reaches the receiver as it goes on the air.
+  std::unique_ptr<LineDelivery> delivery;
   bool loop = false;
   bool video = false;
   uint64_t tune_micros = 0;
@@ -47,6 +49,12 @@ struct Transmitter::State {
     const uint64_t line = k % static_cast<uint64_t>(lines_per_field);
     return tune_micros + field * kMicrosPerSecond / static_cast<uint64_t>(fields_per_second) +
            line * line_spacing_micros;
+  }
+
+  // Machine time packet `k` reaches the receiver.
+  uint64_t DueTime(uint64_t k) {
+    const uint64_t on_air = PacketTime(k);
+    return delivery ? delivery->DeliveredAt(on_air) : on_air;
   }
 
   // The first moment after `now_micros` at which FieldsAt moves on.
@@ -112,7 +120,8 @@ void Transmitter::Tune(std::unique_ptr<PacketSource> source, bool loop, uint64_t
   s.sent = 0;
   s.paced_from = 0;
   s.last_live_line_micros = now_micros;
-  next_due_micros_ = now_micros;
+  if (s.delivery) s.delivery->Restart(now_micros);
+  next_due_micros_ = s.DueTime(0);
   quiet_until_micros_ = 0;
 }
 
@@ -128,6 +137,16 @@ void Transmitter::Silence(uint64_t now_micros) {
   quiet_until_micros_ = 0;
 }
 
+void Transmitter::SetLineDelivery(std::unique_ptr<LineDelivery> delivery) {
+  State& s = *state_;
+  s.delivery = std::move(delivery);
+  if (s.source == nullptr) return;
+  // Delivery changes from the next line on.
+  if (s.delivery) s.delivery->Restart(s.PacketTime(s.sent));
+  next_due_micros_ = s.DueTime(s.sent);
+  quiet_until_micros_ = 0;
+}
+
 void Transmitter::Deliver(uint64_t now_micros, const std::function<void(const Packet&)>& sink) {
   if (now_micros < next_due_micros_) return;
   DeliverDue(now_micros, sink);
@@ -136,7 +155,7 @@ void Transmitter::Deliver(uint64_t now_micros, const std::function<void(const Pa
 void Transmitter::DeliverDue(uint64_t now_micros, const std::function<void(const Packet&)>& sink) {
   State& s = *state_;
   Packet packet;
-  while (s.source != nullptr && s.PacketTime(s.sent) <= now_micros) {
+  while (s.source != nullptr && s.DueTime(s.sent) <= now_micros) {
     bool ok = s.source->Next(packet);
     if (s.source->IsLive()) {
       if (!ok) {
@@ -156,7 +175,7 @@ void Transmitter::DeliverDue(uint64_t now_micros, const std::function<void(const
     ++s.sent;
     sink(packet);
   }
-  next_due_micros_ = s.source != nullptr ? s.PacketTime(s.sent) : kNever;
+  next_due_micros_ = s.source != nullptr ? s.DueTime(s.sent) : kNever;
 }
 
 void Transmitter::MarkCaughtUp(uint64_t now_micros) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "broadcast/line_delivery.h"
 #include "broadcast/packet.h"
 
 namespace broadcast {
@@ -27,6 +28,10 @@ class Transmitter {
   void Tune(std::unique_ptr<PacketSource> source, bool loop, uint64_t now_micros);
   // The signal is lost from `now_micros` on (no video, no teletext).
   void Silence(uint64_t now_micros);
+  // Hands lines to the receiver as `delivery` says (for example in bursts,
+  // as from a live buffer) instead of each as it goes on the air (null).
+  // Kept across Tune; the lines already on the air stay delivered.
+  void SetLineDelivery(std::unique_ptr<LineDelivery> delivery);
 
   // Hands every packet transmitted after the previous call and up to
   // `now_micros` to `sink`, in order. Also counts fields for the status.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace broadcast {
@@ -186,6 +187,56 @@ TEST(Transmitter, ChannelChangeAndLostSignal) {
   EXPECT_EQ(t.FieldCount(7'000'000), fields + 50);
   col.Deliver(t, 6'000'000);
   EXPECT_EQ(col.got.back().tag, 3);
+}
+
+TEST(Transmitter, BurstyDeliveryHandsOverTheSameLinesLaterAndManyAtOnce) {
+  Transmitter even, bursty;
+  bursty.SetLineDelivery(std::make_unique<BurstyDelivery>(11));
+  even.Tune(std::make_unique<NumberedSource>(1, 0), false, 0);
+  bursty.Tune(std::make_unique<NumberedSource>(1, 0), false, 0);
+  Collector ce, cb;
+  size_t largest_step = 0;
+  // The receiver looks every millisecond, as a program busy on the bus.
+  for (uint64_t now = 0; now <= 60'000'000; now += 1'000) {
+    ce.Deliver(even, now);
+    const size_t before = cb.got.size();
+    cb.Deliver(bursty, now);
+    largest_step = std::max(largest_step, cb.got.size() - before);
+    // Never ahead of the broadcast.
+    ASSERT_LE(cb.got.size(), ce.got.size()) << now;
+    ASSERT_EQ(bursty.FieldCount(now), even.FieldCount(now)) << now;
+  }
+  // Late by at most a backlog and its jitter.
+  const BurstProfile profile;
+  EXPECT_GE(
+      cb.got.size() + (profile.max_backlog_micros + profile.max_jitter_micros) * 800 / 1'000'000,
+      ce.got.size());
+  EXPECT_GE(largest_step, 200u);
+  for (size_t i = 0; i < cb.got.size(); ++i) ASSERT_EQ(cb.got[i].number, i);
+}
+
+TEST(Transmitter, BurstyDeliveryStartsAfreshAtAChannelChange) {
+  Transmitter t;
+  t.SetLineDelivery(std::make_unique<BurstyDelivery>(3));
+  t.Tune(std::make_unique<NumberedSource>(1, 0), false, 0);
+  Collector col;
+  col.Deliver(t, 2'000'000);
+  const size_t first_station = col.got.size();
+  // What was buffered of the old station is gone; the new one's first
+  // line comes at once.
+  t.Tune(std::make_unique<NumberedSource>(2, 0), false, 2'000'000);
+  col.Deliver(t, 2'000'000);
+  ASSERT_EQ(col.got.size(), first_station + 1);
+  EXPECT_EQ(col.got.back().tag, 2);
+  EXPECT_EQ(col.got.back().number, 0u);
+  // Switched back to even delivery in the middle: lines come as they go on
+  // the air again, none lost or repeated.
+  col.Deliver(t, 2'500'000);
+  t.SetLineDelivery(nullptr);
+  col.Deliver(t, 4'000'000 - 1);
+  EXPECT_EQ(col.got.size() - first_station, 1600u);
+  for (size_t i = first_station; i < col.got.size(); ++i)
+    ASSERT_EQ(col.got[i].number, i - first_station);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "broadcast/hamming.h"
+#include "broadcast/line_delivery.h"
 #include "broadcast/signal_source.h"
 #include "host/headless.h"
 #include "host/launcher_exit.h"
@@ -78,6 +79,14 @@ bool ScriptTunesLive(const std::string& path) {
   return false;
 }
 
+// The line delivery of a run, on the board before its first tune (the name
+// was checked with the command line).
+void SetDelivery(SignalRig& rig, const RunSignal& signal) {
+  std::unique_ptr<broadcast::LineDelivery> delivery;
+  if (broadcast::ParseLineDelivery(signal.delivery, delivery, nullptr))
+    rig.board().transmitter().SetLineDelivery(std::move(delivery));
+}
+
 int RunHeadless(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
                 pc::MachineConfig config, const ProgramFunction& program, std::ostream& out,
                 std::ostream& err) {
@@ -116,6 +125,7 @@ int RunTerminal(const LaunchOptions& options, std::shared_ptr<RunSignal> signal,
   int status;
   {
     SignalRig rig(machine, options.board);
+    SetDelivery(rig, *signal);
     if (signal->live)
       rig.Tune(std::move(signal->live), false);
     else
@@ -197,6 +207,7 @@ ProgramFunction WithRunSignal(const board::BoardPlacement& placement,
                               ProgramFunction program) {
   return [placement, signal, &slot, program](pc::Machine& machine) {
     SignalRig rig(machine, placement);
+    SetDelivery(rig, *signal);
     if (signal->live) {
       rig.Tune(std::move(signal->live), false);
     } else {
@@ -292,6 +303,7 @@ int RunLauncher(const std::vector<std::string>& args, const ProgramFunction& pro
   auto signal = std::make_shared<RunSignal>();
   signal->name = options.source;
   signal->loop = options.loop;
+  signal->delivery = options.delivery;
   if (broadcast::IsLiveSignal(options.source)) {
     if (options.loop) {
       err << "miralux: --loop cannot be used with " << options.source

@@ -56,6 +56,8 @@ ProgramFunction WithSignal(const board::BoardPlacement& placement, const std::st
 struct RunSignal {
   std::string name;
   bool loop = false;
+  // How its lines reach the decoder (see broadcast::ParseLineDelivery).
+  std::string delivery = "even";
   std::unique_ptr<broadcast::PacketSource> live;
 };
 

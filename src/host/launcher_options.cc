@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "broadcast/line_delivery.h"
 #include "broadcast/signal_source.h"
 
 namespace host {
@@ -43,6 +44,10 @@ std::string LaunchUsage() {
          "                       udp://[@]ADDR:PORT[:PID], dvb:ADAPTER[:DEMUX]:PID,\n"
          "                       vbi:DEVICE (live, in wall time, headless too)\n"
          "  --loop               start a recording again when it ends (not live signals)\n"
+         "  --delivery even|bursty[:SEED]\n"
+         "                       how the lines reach the decoder: as they go on the air\n"
+         "                       (default), or late and in seeded random bursts of up to\n"
+         "                       a few hundred, as from a live stream's buffers\n"
          "  --board PLACE        where the board sits: lpt2 (default), lpt1, lpt3,\n"
          "                       elv[:PORT], qz[:PORT], port[:SDAOUT,SCLOUT,SDAIN], none\n"
          "PC:\n"
@@ -119,6 +124,15 @@ bool ParseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       if (!take_value()) return false;
       if (!broadcast::CheckSignalName(value, &error)) return false;
       options.source = value;
+    } else if (name == "--delivery") {
+      if (!take_value()) return false;
+      std::unique_ptr<broadcast::LineDelivery> ignored;
+      std::string why;
+      if (!broadcast::ParseLineDelivery(value, ignored, &why)) {
+        error = "bad --delivery: " + why;
+        return false;
+      }
+      options.delivery = value;
     } else if (name == "--board") {
       if (!take_value()) return false;
       std::string why;

@@ -21,6 +21,9 @@ struct LaunchOptions {
   // Signal: a name broadcast::OpenSource knows ("demo", "t42:FILE", ...).
   std::string source = "demo";
   bool loop = false;  // start a recording again at its end
+  // How the signal's lines reach the decoder: "even" (as they go on the
+  // air) or "bursty[:SEED]" (see broadcast::ParseLineDelivery).
+  std::string delivery = "even";
   std::string board_text = "lpt2";
   board::BoardPlacement board;
 

@@ -22,12 +22,14 @@ TEST(LaunchOptions, DefaultsAreDemoOnSecondPrinterPort) {
   EXPECT_FALSE(o.free_memory.has_value());
   EXPECT_TRUE(o.home.empty());
   EXPECT_TRUE(o.lang.empty());
+  EXPECT_EQ(o.delivery, "even");
 }
 
 TEST(LaunchOptions, ValuesInBothSpellings) {
-  LaunchOptions o = Parse({"--source=t42:rec.t42", "--loop", "--board", "elv:300", "--home=/tmp/h",
-                           "--lang", "de", "--printer", "|lpr", "--free-memory=200000",
-                           "--headless", "--script", "s.txt", "--png", "out.png"});
+  LaunchOptions o =
+      Parse({"--source=t42:rec.t42", "--loop", "--board", "elv:300", "--home=/tmp/h", "--lang",
+             "de", "--printer", "|lpr", "--free-memory=200000", "--headless", "--script", "s.txt",
+             "--png", "out.png", "--delivery=bursty:12"});
   EXPECT_EQ(o.source, "t42:rec.t42");
   EXPECT_TRUE(o.loop);
   EXPECT_EQ(o.board.kind, board::BoardPlacement::Kind::kElv);
@@ -39,6 +41,7 @@ TEST(LaunchOptions, ValuesInBothSpellings) {
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.png, "out.png");
+  EXPECT_EQ(o.delivery, "bursty:12");
 }
 
 TEST(LaunchOptions, RecordTakesSeconds) {
@@ -72,6 +75,8 @@ TEST(LaunchOptions, BadCommandLinesGiveOneLine) {
       {{"--loop=yes"}, "no value"},
       {{"--printer", "|"}, "COMMAND"},
       {{"--home="}, "folder"},
+      {{"--delivery", "lumpy"}, "lumpy"},
+      {{"--delivery", "bursty:x"}, "seed"},
   };
   for (const Case& c : cases) {
     LaunchOptions o;
