@@ -18,6 +18,7 @@ function(miralux_tests name dir)
   target_compile_definitions(${name}_tests PRIVATE
     MIRALUX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MIRALUX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    MIRALUX_FIXTURE_DIR="${MIRALUX_FIXTURE_DIR}"
     MIRALUX_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data"
     MIRALUX_DATA_DIR="${MIRALUX_BUILD_DATA_DIR}")
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
