@@ -1,10 +1,15 @@
 // Fast collection against the physical limit: the whole program headless in
-// virtual time, with no keys, on the demo stations and a real recording, in
-// both collection modes. For each run: the time until 90 % of the pages, and
+// virtual time, with no keys, on the demo stations, a real recording and
+// the large fixtures (two UK-style services and one of 400 pages), in both
+// collection modes. For each run: the time until 90 % of the pages, and
 // until every page, have a complete page file (every subpage the signal
 // carries, each one whole transmission as a reference receiver that sees
 // every packet has it), as a ratio to the time at which the signal had
-// carried them all completely once (the limit no receiver can beat).
+// carried them all completely once (the transmission limit, `_x_limit`),
+// and as a ratio to the bus floor, which adds the decoder's start-up pauses
+// and one read per subpage over the one bus (`_x_floor`; see
+// broadcast::MeasureBusFloor). Neither can be beaten; the bar is 2x the
+// floor.
 // MIRALUX_BENCH_FAST_TRACE lists, page by page, when the signal and when
 // the page file had it complete.
 //
@@ -28,6 +33,7 @@
 #include "broadcast/demo_plan.h"
 #include "broadcast/reference_receiver.h"
 #include "broadcast/transmission_limit.h"
+#include "host/bus_costs.h"
 #include "program/acquisition/acquisition_state.h"
 #include "program/acquisition/page_store.h"
 
@@ -95,6 +101,13 @@ void RunService(benchmark::State& state, const Service& service, bool fast) {
     state.SkipWithError(("cannot follow the signal " + service.signal).c_str());
     return;
   }
+  broadcast::BusCosts costs;
+  std::string error;
+  if (!host::MeasureBusCosts(costs, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const broadcast::BusFloor floor = broadcast::MeasureBusFloor(limit, costs);
   const size_t pages = limit.complete.size();
   const size_t ninety = (pages * 9 + 9) / 10;
   for (auto _ : state) {
@@ -150,6 +163,10 @@ void RunService(benchmark::State& state, const Service& service, bool fast) {
     state.counters["90_s"] = ninety_at;
     state.counters["all_x_limit"] = all_at < 0 ? -1 : all_at / limit.all_pages;
     state.counters["90_x_limit"] = ninety_at < 0 ? -1 : ninety_at / limit.ninety_percent;
+    state.counters["floor_all_s"] = floor.all_pages;
+    state.counters["floor_90_s"] = floor.ninety_percent;
+    state.counters["all_x_floor"] = all_at < 0 ? -1 : all_at / floor.all_pages;
+    state.counters["90_x_floor"] = ninety_at < 0 ? -1 : ninety_at / floor.ninety_percent;
     std::error_code ignored;
     fs::remove_all(home, ignored);
   }
@@ -175,6 +192,13 @@ const bool kRegistered = [] {
         std::string("t42:") + MIRALUX_SHARED_DATA_DIR + "/televideo/televideo-pid576.t42",
         broadcast::DecimalPage};
   });
+  // Written at build time by tools/make_collection_fixtures.
+  for (const char* fixture : {"albion", "wessex", "atlas"}) {
+    Register(fixture, [fixture] {
+      return Service{std::string("t42:") + MIRALUX_FIXTURE_DIR + "/collection/" + fixture + ".t42",
+                     broadcast::DecimalPage};
+    });
+  }
   return true;
 }();
 

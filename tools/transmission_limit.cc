@@ -1,6 +1,8 @@
 // The physical limit of collecting a teletext service: the time at which
 // every page with every subpage had been on the air completely once, and
-// the time for 90 % of them.
+// the time for 90 % of them; and the bus floor, which adds what reading the
+// decoder over its one bus costs (its start-up pauses and one read per
+// subpage, measured on the emulated PC with the board on LPT2).
 //   transmission_limit SIGNAL [SECONDS] [--list]
 // SIGNAL is demo, demo2, demo3, t42:FILE or ts:FILE[:PID]; a recording is
 // looped as a receiver would see it. SECONDS (default 300) is how much of the
@@ -12,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "host/bus_costs.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) {
@@ -49,5 +53,15 @@ int main(int argc, char** argv) {
               limit.ninety_percent);
   std::printf("every subpage once:        %8.3f s (90 %%: %8.3f s)\n", limit.all_subpages,
               limit.ninety_percent_subpages);
+  broadcast::BusCosts costs;
+  if (!host::MeasureBusCosts(costs, &error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return 1;
+  }
+  const broadcast::BusFloor floor = broadcast::MeasureBusFloor(limit, costs);
+  std::printf("bus floor, every page:     %8.3f s (90 %%: %8.3f s)\n", floor.all_pages,
+              floor.ninety_percent);
+  std::printf("  (start-up pauses %.3f s, one subpage read %.1f ms)\n", costs.startup_seconds,
+              costs.read_seconds * 1000);
   return 0;
 }

@@ -18,13 +18,18 @@ struct OnAir {
   uint16_t subpage = 0;
 };
 
-// The time by which `fraction` of `times` (sorted) had come; -1 when empty.
+// How many of `count` things make `fraction` of them, rounded up (at least
+// one).
+size_t QuantileCount(size_t count, double fraction) {
+  const auto index = static_cast<size_t>(fraction * static_cast<double>(count) + 0.999999);
+  return std::clamp<size_t>(index, 1, count);
+}
+
+// The time by which `fraction` of `times` had come; -1 when empty.
 double Quantile(std::vector<double> times, double fraction) {
   if (times.empty()) return -1;
   std::sort(times.begin(), times.end());
-  size_t index = static_cast<size_t>(fraction * static_cast<double>(times.size()) + 0.999999);
-  index = std::clamp<size_t>(index, 1, times.size());
-  return times[index - 1];
+  return times[QuantileCount(times.size(), fraction) - 1];
 }
 
 }  // namespace
@@ -97,6 +102,30 @@ TransmissionLimit MeasureTransmissionLimit(PacketSource& source, uint64_t packet
   limit.all_subpages = Quantile(subpages, 1.0);
   limit.ninety_percent_subpages = Quantile(subpages, 0.9);
   return limit;
+}
+
+BusFloor MeasureBusFloor(const TransmissionLimit& limit, const BusCosts& costs) {
+  BusFloor floor;
+  if (limit.complete.empty()) return floor;
+  std::vector<double> ready;
+  std::vector<size_t> subpages_of_page;
+  for (const auto& [page, times] : limit.complete) {
+    for (const auto& [subpage, time] : times) ready.push_back(time);
+    subpages_of_page.push_back(times.size());
+  }
+  std::sort(ready.begin(), ready.end());
+  double bus_free = costs.startup_seconds;
+  for (double time : ready) bus_free = std::max(bus_free, time) + costs.read_seconds;
+  floor.all_pages = bus_free;
+
+  std::sort(subpages_of_page.begin(), subpages_of_page.end());
+  size_t reads = 0;
+  for (size_t i = 0; i < QuantileCount(subpages_of_page.size(), 0.9); ++i)
+    reads += subpages_of_page[i];
+  floor.ninety_percent =
+      std::max(limit.ninety_percent,
+               costs.startup_seconds + costs.read_seconds * static_cast<double>(reads));
+  return floor;
 }
 
 bool MeasureSignalLimit(const std::string& signal, double seconds, TransmissionLimit& limit,

@@ -31,6 +31,28 @@ struct TransmissionLimit {
   std::set<uint16_t> Subpages(uint16_t page) const;
 };
 
+// What reading a page costs a decoder that is read over one bus: nothing
+// can be read before the decoder's start-up pauses end, and each subpage
+// takes one read of a page memory, one read at a time.
+struct BusCosts {
+  double startup_seconds = 0;
+  double read_seconds = 0;
+};
+
+// The bus floor: lower bounds no collection over one bus can beat.
+struct BusFloor {
+  // Every subpage read in order of its first complete transmission, from
+  // the end of the start-up on, one read at a time: when the last read
+  // ends. -1 when there was no page.
+  double all_pages = -1;
+  // The larger of the transmission limit for 90 % of the pages and the
+  // start-up plus one read for every subpage of the 90 % of the pages with
+  // the fewest subpages.
+  double ninety_percent = -1;
+};
+
+BusFloor MeasureBusFloor(const TransmissionLimit& limit, const BusCosts& costs);
+
 // Which pages count; pages 0x100..0x8FF as magazine * 256 + tens * 16 + units.
 using PageFilter = std::function<bool(uint16_t page)>;
 // Pages with decimal digits only (what a receiver files as pages; no TOP

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "broadcast/packet_format.h"
@@ -109,6 +110,62 @@ TEST(TransmissionLimitTest, HeadersWithUncorrectableDigitsDoNotCount) {
   const TransmissionLimit limit = MeasureTransmissionLimit(source, 10, 1);
   EXPECT_EQ(limit.complete.size(), 1u);
   EXPECT_TRUE(limit.complete.count(0x124));
+}
+
+// A limit as MeasureTransmissionLimit fills it: the first complete
+// transmission of each subpage of each page.
+TransmissionLimit LimitOf(const std::map<uint16_t, std::map<uint16_t, double>>& complete,
+                          double ninety_percent) {
+  TransmissionLimit limit;
+  limit.complete = complete;
+  limit.ninety_percent = ninety_percent;
+  return limit;
+}
+
+TEST(BusFloorTest, ReadsQueueBehindTheStartUpAndEachOther) {
+  const BusCosts costs{0.5, 0.1};
+  struct Case {
+    const char* what;
+    std::map<uint16_t, std::map<uint16_t, double>> complete;
+    double limit_90;
+    double all, ninety;
+  } cases[] = {
+      // Both pages on the air before the start-up ends: two reads after it.
+      {"early pages", {{0x100, {{0, 0.1}}}, {0x101, {{0, 0.2}}}}, 0.2, 0.7, 0.7},
+      // A page completed late is read as soon as it is complete.
+      {"one late page", {{0x100, {{0, 0.1}}}, {0x101, {{0, 3.0}}}}, 3.0, 3.1, 3.0},
+      // Reads that pile up: 0.5 + 0.1 for the first, then 1.0 is ready but
+      // the reads go on back to back: 1.0 + 0.1 * 3.
+      {"a carousel piles up reads",
+       {{0x100, {{0, 0.2}}}, {0x200, {{1, 1.0}, {2, 1.0}, {3, 1.0}}}},
+       1.0,
+       1.3,
+       1.0},
+      // Ten pages: the nine with the fewest subpages (nine single pages)
+      // cost nine reads after the start-up; the carousel of 20 comes last.
+      {"ninety percent of the pages", {}, 0.3, 0.5 + 0.1 * 29, 0.5 + 0.1 * 9},
+  };
+  for (int p = 0; p < 9; ++p) cases[3].complete[static_cast<uint16_t>(0x100 + p)] = {{0, 0.3}};
+  for (uint16_t s = 1; s <= 20; ++s) cases[3].complete[0x200][s] = 0.3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BusFloor floor = MeasureBusFloor(LimitOf(c.complete, c.limit_90), costs);
+    EXPECT_NEAR(floor.all_pages, c.all, 1e-9);
+    EXPECT_NEAR(floor.ninety_percent, c.ninety, 1e-9);
+  }
+  EXPECT_EQ(MeasureBusFloor(TransmissionLimit{}, costs).all_pages, -1);
+}
+
+TEST(BusFloorTest, NeverBelowTheTransmissionLimit) {
+  // A signal whose pages come far apart: the bus is idle most of the time
+  // and the floor is the limit plus one read.
+  TransmissionLimit limit;
+  for (int p = 0; p < 20; ++p) limit.complete[static_cast<uint16_t>(0x100 + p)][0] = 10.0 * p;
+  limit.all_pages = 190;
+  limit.ninety_percent = 170;
+  const BusFloor floor = MeasureBusFloor(limit, BusCosts{0.65, 0.077});
+  EXPECT_NEAR(floor.all_pages, 190.077, 1e-9);
+  EXPECT_NEAR(floor.ninety_percent, 170, 1e-9);
 }
 
 }  // namespace
