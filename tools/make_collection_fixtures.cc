@@ -167,7 +167,16 @@ fixture::ServicePage Carousel(const std::string& station, int number, int subpag
 // Page `index` of a magazine counted from m00 in decimal.
 int DecimalPage(int magazine, int index) { return magazine << 8 | (index / 10) << 4 | index % 10; }
 
-const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// Headers from `format`, which takes the page number, then hours, minutes
+// and seconds of the clock.
+fixture::HeaderText ClockHeader(const char* format) {
+  return [format](int page, double time_of_day) {
+    const fixture::Clock c(time_of_day);
+    char text[48];
+    std::snprintf(text, sizeof text, format, page, c.hh, c.mm, c.ss);
+    return std::string(text);
+  };
+}
 
 // BBC-style: 159 pages; pages sent straight after a whole page of their
 // magazine, 30 ms after its header (100 then 101, 200 then 201, 492 then
@@ -181,13 +190,7 @@ fixture::ServicePlan Albion() {
   fixture::ServicePlan plan;
   plan.start_time_of_day = 21 * 3600 + 27 * 60 + 20;
   plan.min_seconds = 64;
-  plan.header = [](int page, double time_of_day) {
-    const fixture::Clock c(time_of_day);
-    char text[48];
-    std::snprintf(text, sizeof text, "ALBION 1 %03X %s 12 Jan %02d:%02d/%02d", page, kWeekdays[0],
-                  c.hh, c.mm, c.ss);
-    return std::string(text);
-  };
+  plan.header = ClockHeader("ALBION 1 %03X Mon 12 Jan %02d:%02d/%02d");
   const std::map<int, int> carousels = {{0x310, 4}, {0x505, 6}, {0x606, 8}, {0x701, 2}, {0x702, 3}};
   const int chained[] = {0x101, 0x201, 0x493, 0x495, 0x497, 0x499};
   auto is_chained = [&chained](int number) {
@@ -231,13 +234,7 @@ fixture::ServicePlan Wessex() {
   fixture::ServicePlan plan;
   plan.start_time_of_day = 18 * 3600 + 59 * 60 + 30;
   plan.min_seconds = 64;
-  plan.header = [](int page, double time_of_day) {
-    const fixture::Clock c(time_of_day);
-    char text[48];
-    std::snprintf(text, sizeof text, "WESSEX %03X ITV %s12 Jan %02d%02d:%02d", page, kWeekdays[3],
-                  c.hh, c.mm, c.ss);
-    return std::string(text);
-  };
+  plan.header = ClockHeader("WESSEX %03X ITV Thu12 Jan %02d%02d:%02d");
   const int sizes[] = {2, 3, 4, 5, 6, 8, 10, 12, 3, 4, 6, 7, 9, 5, 14, 2, 4, 8};
   const int per_magazine[] = {28, 24, 22, 22, 20, 20, 18, 17};
   int carousel_count = 0;
@@ -267,13 +264,7 @@ fixture::ServicePlan Atlas() {
   fixture::ServicePlan plan;
   plan.start_time_of_day = 12 * 3600 + 34 * 60 + 56;
   plan.min_seconds = 30;
-  plan.header = [](int page, double time_of_day) {
-    const fixture::Clock c(time_of_day);
-    char text[48];
-    std::snprintf(text, sizeof text, "ATLAS-TXT %03X Mo 12.05. %02d:%02d:%02d", page, c.hh, c.mm,
-                  c.ss);
-    return std::string(text);
-  };
+  plan.header = ClockHeader("ATLAS-TXT %03X Mo 12.05. %02d:%02d:%02d");
   const int sizes[] = {24, 3, 6, 10, 2,  16, 4, 8,  12, 5,  20, 3, 7,  2, 9, 24, 4, 6, 11, 3,
                        18, 2, 5, 8,  14, 4,  6, 22, 3,  10, 2,  7, 12, 5, 4, 16, 3, 9, 6,  24};
   int carousel_count = 0;
