@@ -175,4 +175,28 @@ void BM_CollectionOnTelevideoFast(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionOnTelevideoFast)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The UK-style fixtures written at build time (tests/data/collection/
+// README.md): a BBC-style service of 159 pages and an ITV-style one of 171,
+// 95 of them carousels, neither with TOP. Their time-code pages (160, 812)
+// are sent with two subcodes and count among the pages with subpages.
+std::string Fixture(const char* name) {
+  return std::string("t42:") + MIRALUX_FIXTURE_DIR + "/collection/" + name;
+}
+void BM_CollectionOnAlbion(benchmark::State& state) {
+  RunCollection(state, Fixture("albion.t42"), false);
+}
+BENCHMARK(BM_CollectionOnAlbion)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_CollectionOnAlbionFast(benchmark::State& state) {
+  RunCollection(state, Fixture("albion.t42"), true);
+}
+BENCHMARK(BM_CollectionOnAlbionFast)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_CollectionOnWessex(benchmark::State& state) {
+  RunCollection(state, Fixture("wessex.t42"), false);
+}
+BENCHMARK(BM_CollectionOnWessex)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_CollectionOnWessexFast(benchmark::State& state) {
+  RunCollection(state, Fixture("wessex.t42"), true);
+}
+BENCHMARK(BM_CollectionOnWessexFast)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
