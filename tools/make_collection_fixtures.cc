@@ -6,7 +6,9 @@
 // - northtxt.t42: a UK-style service without TOP, clock as hh:mm/ss, a
 //   carousel without the erase bit, one subpage per pass;
 // - sudtext.t42: another service without TOP and a name of its own;
-// - arte.t42: pages headed "ARTE-TNT", as the real service heads them.
+// - arte.t42: pages headed "ARTE-TNT", as the real service heads them;
+// - rowgaps.t42: pages that leave rows out, right after pages that send
+//   them all, in the same magazine and without the erase bit.
 // Large services, a minute of signal each, written at build time (too big
 // to keep in the source tree; see tests/data/collection/README.md):
 // - albion.t42: a BBC-style UK service without TOP, 159 pages;
@@ -301,6 +303,34 @@ bool SimpleService(const std::string& folder, const std::string& file, const std
   return rec.Write(folder + "/" + file);
 }
 
+// Magazine 5 sends 501..503 with every row, then 515 without rows 1 and 3
+// and 516 with rows 5..8 only, back to back; none has the erase bit, as
+// some services send. Magazine 1 sends a page in between.
+bool RowGaps(const std::string& folder) {
+  Recording rec;
+  for (int pass = 0; pass < 2; ++pass) {
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "10:15:%02d", 30 + pass);
+    for (int page : {0x01, 0x02, 0x03, 0x15, 0x16}) {
+      const std::string number = PageText(5, page);
+      std::vector<std::string> rows(23);
+      for (int r = 1; r <= 23; ++r) {
+        const bool sent = page == 0x15   ? (r != 1 && r != 3)
+                          : page == 0x16 ? (r >= 5 && r <= 8)
+                                         : true;
+        if (sent) rows[r - 1] = "ROWGAPS " + number + " row " + std::to_string(r);
+      }
+      rec.Add({5, page, 0, false, rows}, Header("ROWGAPS " + number + " 12.01.", clock));
+      if (page == 0x02) {
+        rec.Add({1, 0x00, 0, false, {"ROWGAPS index", "", "Text of 100"}},
+                Header("ROWGAPS 100 12.01.", clock));
+      }
+    }
+    rec.Fillers({1, 5}, Header("ROWGAPS 5FF 12.01.", clock));
+  }
+  return rec.Write(folder + "/rowgaps.t42");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +352,7 @@ int main(int argc, char** argv) {
       {"northtxt.t42", {[&] { return NorthTxt(folder); }, true}},
       {"sudtext.t42", {[&] { return SimpleService(folder, "sudtext.t42", "SUDTEXT"); }, true}},
       {"arte.t42", {[&] { return SimpleService(folder, "arte.t42", "ARTE-TNT"); }, true}},
+      {"rowgaps.t42", {[&] { return RowGaps(folder); }, true}},
       {"albion.t42", {service(Albion, "albion.t42"), false}},
       {"wessex.t42", {service(Wessex, "wessex.t42"), false}},
       {"atlas.t42", {service(Atlas, "atlas.t42"), false}},

@@ -63,13 +63,13 @@ void PageCapture::OnHeader(const Header& header, const broadcast::Packet& packet
     // its control row tells the header scan it was seen.
     if (captures_[m].active) EndCapture(m);
     PageMemory& memory = memories_[m];
-    if (request.fresh || header.erase()) {
+    if (request.fresh || header.erase() || !SamePage(captures_[m], header)) {
       for (int r = 1; r <= 23; ++r) memory[r].fill(0x20);
     }
     request.fresh = false;
     if ((request.bytes[0] & kUpdate) == 0) request.held = true;
     Store(m, 0, 8, packet, kHeaderTextStart, 32);
-    captures_[m] = Capture{true, header.magazine, header};
+    captures_[m] = Capture{true, header.magazine, header, true};
   }
 }
 
@@ -79,6 +79,17 @@ void PageCapture::OnRow(int magazine, int row, const broadcast::Packet& packet) 
       Store(m, row, 0, packet, 2, kMemoryColumns);
     }
   }
+}
+
+bool PageCapture::SamePage(const Capture& last, const Header& header) {
+  if (!last.ever || last.magazine != header.magazine) return false;
+  // Page digits and subcode; C4, C5 and C6 share their bytes and do not count.
+  static constexpr uint8_t kMasks[6] = {0x0F, 0x0F, 0x0F, 0x07, 0x0F, 0x03};
+  for (int i = 0; i < 6; ++i) {
+    if (last.header.errors[i] || header.errors[i]) return false;
+    if ((last.header.nibbles[i] & kMasks[i]) != (header.nibbles[i] & kMasks[i])) return false;
+  }
+  return true;
 }
 
 bool PageCapture::Matches(const Request& request, const Header& header) const {

@@ -3,7 +3,9 @@
 //
 // A matching header starts a capture: header text into row 0 columns 8..39
 // (columns 0..7 belong to the program), rows 1..23 cleared on the first
-// capture after a request and whenever the header says "erase". Rows of that
+// capture after a request, whenever the header says "erase", and whenever
+// the page or subpage is another than the memory held before, so a row the
+// page does not send is blank, never one of another page. Rows of that
 // magazine follow until the page ends (next header of the magazine, or any
 // header in serial mode); only then is row 25 rewritten, so whoever polls row
 // 25 never sees half a page.
@@ -54,8 +56,13 @@ class PageCapture {
   struct Capture {
     bool active = false;
     int magazine = 0;
-    Header header{};
+    Header header{};  // kept after the capture has ended
+    bool ever = false;
   };
+
+  // Whether `header` names the page and subcode of the memory's last
+  // capture.
+  static bool SamePage(const Capture& last, const Header& header);
 
   void OnHeader(const Header& header, const broadcast::Packet& packet);
   void OnRow(int magazine, int row, const broadcast::Packet& packet);

@@ -203,6 +203,27 @@ TEST_F(PageCaptureTest, RowsAreClearedOnFirstCaptureAndOnErase) {
   EXPECT_EQ(RowText(Memory(1), 7), std::string(40, ' '));
 }
 
+// A memory that captures every page of a magazine: a page that does not
+// send some rows shows them blank, never the rows of the page before, with
+// or without the erase bit; the same page again keeps what it does not send.
+TEST_F(PageCaptureTest, RowsAPageDoesNotSendAreBlankAfterAnotherPage) {
+  c.Request(2, {0x18 | 5, 0, 0, 0, 0, 0, 0});  // "5**", every transmission
+  Send(ts::Header(0x501, 0, kGerman, "five oh one"));
+  for (int row = 1; row <= 3; ++row) Send(ts::Row(5, row, "501 row " + std::to_string(row)));
+  Send(ts::Header(0x515, 0, kGerman, "five fifteen"));  // no erase bit
+  Send(ts::Row(5, 2, "515 row 2"));
+  Send(ts::Header(0x515, 0x0001, kGerman, "subpage one"));
+  Send(ts::Row(5, 3, "515/1 row 3"));
+  EXPECT_EQ(RowText(Memory(2), 1), std::string(40, ' ')) << "another subpage";
+  EXPECT_EQ(RowText(Memory(2), 2), std::string(40, ' '));
+  Send(ts::Header(0x515, 0, kGerman, "five fifteen"));
+  Send(ts::Row(5, 2, "515 row 2"));
+  Send(ts::Header(0x515, 0, kGerman, "again"));
+  EXPECT_EQ(RowText(Memory(2), 1), std::string(40, ' ')) << "row 1 of 501 is gone";
+  EXPECT_EQ(RowText(Memory(2), 2, 0, 9), "515 row 2") << "the same page keeps its rows";
+  EXPECT_EQ(RowText(Memory(2), 3), std::string(40, ' '));
+}
+
 TEST_F(PageCaptureTest, ParityModeDecidesWhatIsStored) {
   Packet row = ts::Row(1, 1, "ABCD");
   row[3] ^= 0x01;  // 'B' with a parity error
