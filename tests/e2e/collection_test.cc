@@ -16,6 +16,7 @@
 #include "broadcast/reference_receiver.h"
 #include "broadcast/signal_source.h"
 #include "program_run.h"
+#include "uk_style_service.h"
 
 namespace miralux::e2e {
 namespace {
@@ -46,8 +47,22 @@ class CollectionRun {
     auto source = broadcast::OpenSource(
         signal, [m] { return m->TimeOfDaySeconds(); }, &error);
     ASSERT_NE(source, nullptr) << error;
+    TuneSource(std::move(source));
+  }
+
+  void TuneSource(std::unique_ptr<broadcast::PacketSource> source) {
+    if (run_.rig() == nullptr) run_.s().Wait(0.01);
+    ASSERT_NE(run_.rig(), nullptr);
     run_.rig()->board().transmitter().Tune(
-        std::make_unique<broadcast::ReferenceTap>(std::move(source), rx_), true, m->NowMicros());
+        std::make_unique<broadcast::ReferenceTap>(std::move(source), rx_), true,
+        run_.machine().NowMicros());
+  }
+
+  // The UK-style service, following the machine's time of day.
+  void TuneUkStyle() {
+    if (run_.rig() == nullptr) run_.s().Wait(0.01);
+    pc::Machine* m = &run_.machine();
+    TuneSource(std::make_unique<UkStyleService>([m] { return m->TimeOfDaySeconds(); }));
   }
 
   // Runs `seconds`, failing the test if the no-signal alarm shows.
@@ -180,6 +195,82 @@ TEST(CollectionTest, UnknownServicesAreNamedAfterTheirHeadersAndKeptApart) {
   EXPECT_TRUE(c.run().WaitFor("SUDTEXT 100", 90)) << c.run().Screen();
   EXPECT_FALSE(c.run().Shows("NORTHTXT page")) << c.run().Screen();
   EXPECT_TRUE(c.run().WaitUntil([&] { return !c.Records("SUDTEX", 0x100).empty(); }, 60));
+}
+
+// Classic collection on a service without TOP, the header scan answered
+// yes: pages that always follow another of their magazine directly are
+// found and collected like the others, each one whole transmission.
+TEST(CollectionTest, TheHeaderScanFindsPagesThatFollowAnotherDirectly) {
+  RunOptions options;
+  options.setup = [](Settings& s) { s.FastCollection = false; };
+  CollectionRun c(options);
+  c.TuneUkStyle();
+  ASSERT_TRUE(c.run().WaitFor("scan page headers ?", 120)) << c.run().Screen();
+  c.run().Type("Y");
+  c.RunWithoutAlarm(240);
+  for (int page : UkStyleService::Pages()) {
+    const auto records = c.Records("UKTEXT", page);
+    EXPECT_FALSE(records.empty()) << std::hex << page << " not collected";
+    for (const std::string& r : records) EXPECT_TRUE(c.Whole(page, r)) << std::hex << page;
+  }
+  EXPECT_EQ(c.Records("UKTEXT", UkStyleService::kCarouselPage).size(),
+            static_cast<size_t>(UkStyleService::kCarouselSubpages));
+}
+
+// A page whose subcode is the time of its last change, a new one every
+// minute: one record, the newest version, in both ways of collecting.
+TEST(CollectionTest, APageCarryingTheTimeOfItsLastChangeIsItsNewestVersion) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast collection" : "classic collection");
+    RunOptions options;
+    options.setup = [fast](Settings& s) { s.FastCollection = fast; };
+    CollectionRun c(options);
+    c.run().machine().SetTimeOfDay(14, 0, 30, 0);
+    c.TuneUkStyle();
+    if (!fast) {
+      ASSERT_TRUE(c.run().WaitFor("scan page headers ?", 120)) << c.run().Screen();
+      c.run().Type("Y");
+    }
+    c.RunWithoutAlarm(300);
+    const double now = c.run().machine().TimeOfDaySeconds();
+    const auto records = c.Records("UKTEXT", UkStyleService::kTimeCodedPage);
+    ASSERT_EQ(records.size(), 1u);
+    const uint16_t version = RecordSubcode(records[0], 0);
+    EXPECT_TRUE(version == UkStyleService::VersionAt(now) ||
+                version == UkStyleService::VersionAt(now - 60))
+        << std::hex << version << " at " << UkStyleService::VersionAt(now);
+    EXPECT_TRUE(c.Whole(UkStyleService::kTimeCodedPage, records[0]));
+    // Carousels stay carousels.
+    EXPECT_EQ(c.Records("UKTEXT", UkStyleService::kCarouselPage).size(),
+              static_cast<size_t>(UkStyleService::kCarouselSubpages));
+  }
+}
+
+// Pages that leave rows out, sent right after pages of their magazine that
+// send them all and without the erase bit: every saved record is one
+// transmission, the rows not sent blank, in both ways of collecting.
+TEST(CollectionTest, RowsAPageDoesNotSendAreBlank) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast collection" : "classic collection");
+    RunOptions options;
+    options.setup = [fast](Settings& s) { s.FastCollection = fast; };
+    CollectionRun c(options);
+    c.Tune(Fixture("rowgaps.t42"));
+    if (!fast) {
+      ASSERT_TRUE(c.run().WaitFor("scan page headers ?", 120)) << c.run().Screen();
+      c.run().Type("Y");
+    }
+    c.RunWithoutAlarm(120);
+    for (int page : {0x501, 0x502, 0x503, 0x515, 0x516}) {
+      const auto records = c.Records("ROWGAP", page);
+
+      ASSERT_EQ(records.size(), 1u) << std::hex << page;
+      EXPECT_TRUE(c.Whole(page, records[0])) << std::hex << page;
+    }
+    // Row 1 of 515 was never sent.
+    const std::string row1 = c.Records("ROWGAP", 0x515)[0].substr(40, 40);
+    EXPECT_EQ(row1, std::string(40, ' '));
+  }
 }
 
 TEST(CollectionTest, TheSeededTableKnowsArteByItsHeader) {

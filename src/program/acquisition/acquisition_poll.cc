@@ -40,17 +40,6 @@ constexpr uint32_t kMissingSubpageSeconds = 5;
 
 bool InPageTables(uint16_t n) { return n >= kFirstPageValue && n <= kLastPageValue; }
 
-// The TOP tables the poll itself asks for: the BTT, the MPT and the AIT
-// pages still to come. Other pages 1F1..1FF are pages like any other.
-bool IsTopTable(const AcquisitionState& a, const PageNumber& page) {
-  if (page.size() != 3) return false;
-  if (page == a.BttPage || page == a.MptPage) return true;
-  for (int k = 1; k <= kAitPageCount; ++k) {
-    if (page == a.AitPages[k]) return true;
-  }
-  return false;
-}
-
 // A carousel number as broadcasters write it (0001..0079), or -1.
 int CarouselNumber(uint16_t subcode) {
   if (subcode >> 7) return -1;
@@ -146,7 +135,7 @@ void EndFailedRequest(Program& p, int c) {
     p.driver.PageStatus = status;
     UpdateStatusWindow(p);
   }
-  const bool top_table = IsTopTable(a, r.requestedPage);
+  const bool top_table = IsTopTablePage(a, r.requestedPage);
   ResetRecord(p, c);
   ScheduleMemory(p, c);
   if (top_table && status == kReadTimedOut && !a.ScanQuestionOpen && !a.StationQuestionOpen) {
@@ -208,9 +197,10 @@ void FindMissingSubpages(Program& p, int c, uint16_t n) {
   for (int number = 1; number <= last && r.missingCount < r.missing.size(); ++number) {
     if (!have[number]) r.missing[r.missingCount++] = CarouselSubcodeOf(number);
   }
-  // Without a count the carousel may go on beyond the highest subpage seen:
-  // the next one is asked for too, and the one after it as long as they come.
-  r.searchOn = !counted && highest + 1 < 80 && r.missingCount < r.missing.size();
+  // Without a count a carousel sent back to back may go on beyond the
+  // highest subpage seen: the next one is asked for too, and the one after
+  // it as long as they come.
+  r.searchOn = r.backToBack && !counted && highest + 1 < 80 && r.missingCount < r.missing.size();
   if (r.searchOn) r.missing[r.missingCount++] = CarouselSubcodeOf(highest + 1);
   r.missingNext = 0;
 }
@@ -225,6 +215,38 @@ void SeekMissing(Program& p, int c) {
   r.seekStart = ClockSeconds(p);
   r.startTime = r.seekStart;
   ArmHelper(p, c);
+}
+
+// A page whose subcode is the time of its last change: each new version
+// takes the one slot of the version before and gives the request no more
+// time (a new version every minute would keep it going for ever). A page
+// already known to be one is complete with the version that comes. False
+// when the page is no such page (as far as this request has seen).
+bool RecordVersion(Program& p, int c, uint16_t n, uint16_t subcode, bool* complete) {
+  AcquisitionState& a = p.acquisition;
+  PageMemoryRecord& r = a.records[c];
+  const bool known = InPageTables(n) && a.TimeCodedTable[PageTableIndex(n)] &&
+                     ReadsAsTime(subcode) && !r.history.GoesRound();
+  if (!known && !r.history.TimeCoded()) return false;
+  const uint32_t now = ClockSeconds(p);
+  if (r.slotsUsed == 0) {
+    r.startTime = now;
+    r.freshTime = now;
+    r.timeLimit = p.settings.SubpageTimeLimit;
+  }
+  r.slotsUsed = 1;
+  r.slotSubcode[0] = subcode;
+  r.received[1] = 1;
+  ++r.arrivals;
+  if (r.lastSubcode != subcode) r.lastChange = r.arrivals;
+  r.slotArrival[0] = r.arrivals;
+  r.lastSubcode = subcode;
+  r.lastTime = now;
+  r.lastTick = p.machine.BiosTickCount();
+  r.lastSubpage = SubpageNumber(p, a.WorkImages[0]);
+  r.timeCoded = true;
+  *complete = known;
+  return true;
 }
 
 // Step C.9: subpage bookkeeping. Stores work image 0 in its slot and says
@@ -252,6 +274,9 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
     *complete = true;
     return 0;
   }
+  r.history.See(subcode);
+  if (r.history.GoesRound()) r.timeCoded = false;  // a carousel after all
+  if (RecordVersion(p, c, n, subcode, complete)) return 0;
 
   // The slot: the one this subcode had, else the next free one.
   int slot = 0;
@@ -332,7 +357,10 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
       SeekMissing(p, c);
     }
   } else if (round) {
-    if (r.backToBack && !r.missingSought) FindMissingSubpages(p, c, n);
+    // A page memory that misses subpages now and then (another one was
+    // being read) may see a carousel go round with gaps: those are asked
+    // for by number, as for a carousel sent back to back.
+    if (!r.missingSought) FindMissingSubpages(p, c, n);
     *complete = r.missingCount == 0;
     if (!*complete) {
       const uint32_t cycle = now - r.firstTime;
@@ -359,19 +387,17 @@ int RecordSubpage(Program& p, int c, uint16_t n, bool* complete) {
 }
 
 // A carousel given up on in part: subpages of the saved page file that this
-// request did not get, and that lie among those it got, join them.
+// request did not get join the ones it got. Giving up proves nothing about
+// them; only a carousel seen to go round without them shows they are gone.
 void KeepSavedSubpages(Program& p, int c, const PageNumber& page) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
   if (r.slotsUsed == 0) return;
   uint16_t saved = 0;
   PageFileLoad(p, page, a.CurrentStation, a.CompareStore, saved);
-  const auto [low, high] =
-      std::minmax_element(r.slotSubcode.begin(), r.slotSubcode.begin() + r.slotsUsed);
-  const uint16_t first = *low, last = *high;
   for (int i = 0; i < saved && r.slotsUsed < a.SubpageCapacity; ++i) {
     const uint16_t subcode = SubcodeOf(a.CompareStore[i]);
-    if (subcode <= first || subcode >= last) continue;
+    if (subcode == 0) continue;  // the page has subpages now
     if (std::find(r.slotSubcode.begin(), r.slotSubcode.begin() + r.slotsUsed, subcode) !=
         r.slotSubcode.begin() + r.slotsUsed)
       continue;
@@ -398,11 +424,24 @@ void SortSlots(Program& p, int c) {
   }
 }
 
+// Page n was seen to carry the time of its last change as subcode: from now
+// on it is a page with one subpage.
+void LearnTimeCoded(Program& p, uint16_t n) {
+  AcquisitionState& a = p.acquisition;
+  a.TimeCodedTable[PageTableIndex(n)] = 1;
+  a.PageTypeTable[PageTableIndex(n)] = kKindSinglePage;
+  ListEntry(p, kSingleList, n).wanted = 1;
+  ListEntry(p, kMultiList, n).wanted = 0;
+  a.SubpageCountTable[PageTableIndex(n)] = 1;
+}
+
 // Step C.11: all subpages are there.
 void CompletePage(Program& p, int c, uint16_t n) {
   AcquisitionState& a = p.acquisition;
   PageMemoryRecord& r = a.records[c];
-  if (r.gaveUp && r.slotsUsed > 1) KeepSavedSubpages(p, c, r.requestedPage);
+
+  if (r.gaveUp && !r.timeCoded && r.slotSubcode[0] != 0) KeepSavedSubpages(p, c, r.requestedPage);
+  if (r.timeCoded && InPageTables(n)) LearnTimeCoded(p, n);
   SortSlots(p, c);
   const uint16_t k = r.slotsUsed;
   if (a.ServingMemory == c) {
@@ -511,7 +550,7 @@ void ProcessArrival(Program& p, int c, int memory) {
   }
   PageMemoryRecord& r = a.records[c];
   uint16_t n = PageValue(r.requestedPage);
-  if (IsTopTable(a, r.requestedPage)) {
+  if (IsTopTablePage(a, r.requestedPage)) {
     if (r.requestedPage == p.driver.CurrentPage) {
       // The user looks at a TOP page itself: show it like any single page.
       ResetRecord(p, c);
@@ -549,20 +588,6 @@ void ProcessArrival(Program& p, int c, int memory) {
     } else if (slot + 1 == p.driver.CurrentSubpage) {
       ShowPage(p, p.driver.CurrentSubpage);
     }
-  }
-}
-
-// After a BTT: background requests for pages it says are not transmitted
-// end now instead of at their time limit. The user's own page waits on.
-void EndRequestsNotTransmitted(Program& p) {
-  AcquisitionState& a = p.acquisition;
-  for (int m = 0; m < kAcquisitionMemories; ++m) {
-    PageMemoryRecord& r = a.records[m];
-    const uint16_t n = PageValue(r.requestedPage);
-    if (r.idle || !r.scanEnabled || m == a.ServingMemory || !InPageTables(n)) continue;
-    if (IsTopTable(a, r.requestedPage) || r.requestedPage == p.driver.CurrentPage) continue;
-    if (a.PageTypeTable[PageTableIndex(n)] != kKindNotTransmitted) continue;
-    ResetRecord(p, m);  // idle: the next pass gives it another page
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "program/acquisition/time_coded_pages.h"
 #include "program/driver/page_number.h"
 
 namespace miralux {
@@ -96,6 +97,10 @@ struct PageMemoryRecord {
   // Subpages were given up on (asked for and not come, or the time limit
   // ran out): the page file keeps its older copies of them.
   bool gaveUp = false;
+  // The subcodes this request has seen: versions of a page whose subcode
+  // is the time of its last change replace one another in one slot.
+  SubcodeHistory history;
+  bool timeCoded = false;
 };
 
 // Flags of one page in the background scan lists.
@@ -161,6 +166,9 @@ struct AcquisitionState {
   ScanList MultiList{};
   PageTable StationPageList{};
   PageTable UnchangedTable{};
+  // 1 = the page's subcode was seen to be the time of its last change: it
+  // has one subpage, whatever time it carries.
+  PageTable TimeCodedTable{};
 
   // ---- Current station settings ------------------------------------------------
   bool ListThenAll = true;

@@ -43,11 +43,14 @@ struct ScriptedPage {
 };
 
 // Sends the pages of `cycle` one after the other, again and again, each
-// header carrying the machine's time of day as hh:mm:ss.
+// header carrying the machine's time of day as hh:mm:ss; magazine-serial
+// unless `serial` is false (then a page ends at the next header of its
+// magazine only).
 class ScriptedService : public broadcast::PacketSource {
  public:
-  ScriptedService(std::vector<ScriptedPage> cycle, std::function<double()> time_of_day)
-      : cycle_(std::move(cycle)), time_of_day_(std::move(time_of_day)) {}
+  ScriptedService(std::vector<ScriptedPage> cycle, std::function<double()> time_of_day,
+                  bool serial = true)
+      : cycle_(std::move(cycle)), time_of_day_(std::move(time_of_day)), serial_(serial) {}
 
   bool Next(broadcast::Packet& packet) override {
     if (cycle_.empty()) return false;
@@ -57,7 +60,7 @@ class ScriptedService : public broadcast::PacketSource {
       header.magazine = page.magazine;
       header.page = page.page;
       header.subcode = page.subcode;
-      header.control = static_cast<uint16_t>(broadcast::kMagazineSerial |
+      header.control = static_cast<uint16_t>((serial_ ? broadcast::kMagazineSerial : 0) |
                                              (page.erase ? broadcast::kErasePage : 0));
       broadcast::BuildHeader(packet, header, HeaderText(page));
     } else {
@@ -91,6 +94,7 @@ class ScriptedService : public broadcast::PacketSource {
 
   std::vector<ScriptedPage> cycle_;
   std::function<double()> time_of_day_;
+  bool serial_;
   size_t index_ = 0;
   int row_ = 0;
 };
@@ -107,11 +111,11 @@ class AcquisitionRig {
   }
   ~AcquisitionRig() { std::filesystem::remove_all(home_); }
 
-  void Tune(std::vector<ScriptedPage> cycle) {
+  void Tune(std::vector<ScriptedPage> cycle, bool serial = true) {
     pc::Machine* m = &machine_;
-    board_.transmitter().Tune(
-        std::make_unique<ScriptedService>(std::move(cycle), [m] { return m->TimeOfDaySeconds(); }),
-        true, machine_.NowMicros());
+    board_.transmitter().Tune(std::make_unique<ScriptedService>(
+                                  std::move(cycle), [m] { return m->TimeOfDaySeconds(); }, serial),
+                              true, machine_.NowMicros());
   }
 
   // Switches to a named signal ("demo", "demo2"...).

@@ -124,6 +124,10 @@ FastWorth Worth(const Program& p, const Capture& capture) {
   const FastCollectionState& f = p.fast;
   const auto page = f.pages.find(capture.page);
   if (page == f.pages.end() || !page->second.filed) return kFastNewPage;
+  // Of a page that carries the time of its last change only the newest
+  // version counts.
+  const SubcodeHistory& history = page->second.history;
+  if (history.TimeCoded() && capture.subcode != history.Newest()) return kFastNotNeeded;
   const auto sub = page->second.subpages.find(capture.subcode);
   if (sub == page->second.subpages.end() || sub->second.readAt == 0) return kFastSubpage;
   if (Now(p) - sub->second.readAt >= RefreshAfter(f)) return kFastRefresh;
@@ -155,15 +159,21 @@ void Observe(Program& p, const Capture& capture) {
     page.repeat = now - page.lastSeen;
   page.lastSubcode = capture.subcode;
   page.lastSeen = now;
+  page.history.See(capture.subcode);
   sub.seenAt = now;
   f.magazinePosition[magazine] = capture.page & 0xFF;
 }
 
-// The page kind learnt from reception, as the classic collection does.
-void LearnKind(Program& p, uint16_t n, bool with_subpages) {
+// The page kind learnt from reception, as the classic collection does. A
+// page that carries the time of its last change has one subpage.
+void LearnKind(Program& p, uint16_t n, bool with_subpages, bool time_coded) {
   AcquisitionState& a = p.acquisition;
   const int i = PageTableIndex(n);
   uint8_t& kind = a.PageTypeTable[i];
+  if (time_coded) {
+    a.TimeCodedTable[i] = 1;
+    with_subpages = false;
+  }
   if (!with_subpages && (kind == kKindNotTransmitted || IsMultiPageKind(kind))) {
     kind = kKindSinglePage;
     a.SingleList[i].wanted = 1;
@@ -202,6 +212,9 @@ void FilePage(Program& p, uint16_t n, uint16_t subcode) {
   AcquisitionState& a = p.acquisition;
   FastCollectionState& f = p.fast;
   FastPage& page = f.pages[n];
+  // An older version of a page that carries the time of its last change
+  // is not filed.
+  if (page.history.TimeCoded() && subcode != page.history.Newest()) return;
   PageStore& store = a.CompareStore;
   const uint16_t capacity = std::min(a.SubpageCapacity, store.size());
   if (capacity == 0) return;
@@ -226,12 +239,20 @@ void FilePage(Program& p, uint16_t n, uint16_t subcode) {
     image[0] = (image[0] >= '0' && image[0] <= 127) ? static_cast<uint8_t>(image[0] + 1) : '1';
   }
   if (p.settings.CompareWithSaved && count > 0) a.UnchangedTable[i] = unchanged;
-  // The records that stay, then the new one in its place.
-  const bool alone = subcode == 0;
+  // The records that stay, then the new one in its place. The newest
+  // version of a page that carries the time of its last change stands
+  // alone.
+  const bool alone = subcode == 0 || page.history.TimeCoded();
   uint16_t kept = 0;
-  for (uint16_t k = 0; k < count && !alone; ++k) {
+  for (uint16_t k = 0; k < count; ++k) {
     const uint16_t s = SubcodeOf(store[k]);
-    if (s == subcode || !StaysFiled(p, page, s)) continue;
+    if (s == subcode) continue;
+    if (alone || !StaysFiled(p, page, s)) {
+      // Not in the file any more: read again should it come back.
+      const auto dropped = page.subpages.find(s);
+      if (dropped != page.subpages.end()) dropped->second.readAt = 0;
+      continue;
+    }
     if (kept != k) store[kept] = store[k];
     ++kept;
   }
@@ -395,9 +416,10 @@ bool AllMagazinesMet(const FastCollectionState& f) {
                      [](bool seen) { return seen; });
 }
 
-// A carousel: a page seen with a subcode other than 0.
+// A carousel: a page seen with a subcode other than 0, and not one whose
+// subcode is the time of its last change.
 bool IsCarousel(const FastPage& page) {
-  return !page.subpages.empty() && page.subpages.rbegin()->first != 0;
+  return !page.subpages.empty() && page.subpages.rbegin()->first != 0 && !page.history.TimeCoded();
 }
 
 // Subcodes of a carousel sent back to back still to be looked for one by
@@ -823,7 +845,7 @@ void ReadAndFile(Program& p, int c) {
   Capture capture;
   if (filed && DecodeControlRow(m.control, capture)) {
     PageImage& image = p.acquisition.WorkImages[0];
-    LearnKind(p, capture.page, capture.subcode != 0);
+    LearnKind(p, capture.page, capture.subcode != 0, f.pages[capture.page].history.TimeCoded());
     // The search marker names the page, as after a request for it alone.
     const std::string marker = "M" + std::to_string(c % 10) + " " + PageText(capture.page);
     std::copy(marker.begin(), marker.end(), image.begin() + 1);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "program/acquisition/acquisition_state.h"
+#include "program/acquisition/time_coded_pages.h"
 #include "program/hardware/hardware_state.h"
 
 namespace miralux {
@@ -71,6 +72,9 @@ struct FastPage {
   FastSearch search;
   // Subpages looked for by subcode, by subcode.
   std::map<uint16_t, FastSearch> subcodeSearches;
+  // The subcodes in the order they were seen: versions of a page that
+  // carries the time of its last change replace one another.
+  SubcodeHistory history;
 };
 
 // What a page memory is asked for: the next page of a magazine (page 0;

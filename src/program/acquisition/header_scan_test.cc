@@ -162,6 +162,42 @@ TEST_F(HeaderScanTest, Demo3GivesItsPagesAndNoNoise) {
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong: " << list;
 }
 
+// In parallel mode, as real services send: every magazine sends two pages
+// back to back (x01 follows x00 directly, a page of rows later), and a page
+// of each magazine after the other. The page that always follows another
+// of its magazine is found as well as the one it follows.
+TEST_F(HeaderScanTest, PagesThatAlwaysFollowAnotherOfTheirMagazineAreFound) {
+  Program& p = rig_.program();
+  std::vector<ScriptedPage> cycle;
+  for (int m = 1; m <= 8; ++m) {
+    cycle.push_back({m, 0x00, 0, Rows("first")});
+    cycle.push_back({m, 0x01, 0, Rows("right after")});
+  }
+  rig_.Tune(cycle, /*serial=*/false);
+  HeaderScan(p, 20);
+  for (int m = 1; m <= 8; ++m) {
+    for (int page : {0x00, 0x01}) {
+      const uint16_t n = static_cast<uint16_t>(m << 8 | page);
+      EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(n)], kKindSinglePage) << PageText(n);
+    }
+  }
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x102)], kKindNotTransmitted);
+}
+
+// Two magazines on the air; in magazine 5 a short page and a time filler
+// follow 515 within one field, so 515's end is overwritten before any look
+// at the page memory watching magazine 5. The page memories of the silent
+// magazines take headers and hold them: 515 is found too.
+TEST_F(HeaderScanTest, APageWhoseEndIsOverwrittenAtOnceIsFound) {
+  Program& p = rig_.program();
+  rig_.TuneSignal("t42:" MIRALUX_TEST_DATA_DIR "/collection/rowgaps.t42");
+  HeaderScan(p, 10);
+  for (uint16_t n : {0x100, 0x501, 0x502, 0x503, 0x515, 0x516}) {
+    EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(n)], kKindSinglePage) << PageText(n);
+  }
+  EXPECT_EQ(p.acquisition.PageTypeTable[PageTableIndex(0x504)], kKindNotTransmitted);
+}
+
 // Afterwards every page memory asks for its own page again, also one that
 // takes no part in the background scan, and holds what it captures: none is
 // left on a request of the scan, so no TOP page is saved as a user's page.

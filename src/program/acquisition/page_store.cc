@@ -97,6 +97,8 @@ void ResetRecord(Program& p, int m) {
   r.lastTime = 0;
   r.freshTime = 0;
   r.gaveUp = false;
+  r.history = SubcodeHistory{};
+  r.timeCoded = false;
 }
 
 namespace {
@@ -210,6 +212,7 @@ void InitPageTables(Program& p) {
   ClearTakenMarks(p, kSingleList);
   ClearTakenMarks(p, kMultiList);
   ClearUnchangedTable(p);
+  a.TimeCodedTable.fill(0);
 }
 
 void ResetStationSettings(Program& p) {
@@ -274,6 +277,28 @@ void ShowMemoryPages(Program& p) {
     } else {
       WriteText(p, 20 + 4 * m, 25, 3, kStatusRed, "---");
     }
+  }
+}
+
+bool IsTopTablePage(const AcquisitionState& a, const PageNumber& page) {
+  if (page.size() != 3) return false;
+  if (page == a.BttPage || page == a.MptPage) return true;
+  for (int k = 1; k <= kAitPageCount; ++k) {
+    if (page == a.AitPages[k]) return true;
+  }
+  return false;
+}
+
+void EndRequestsNotTransmitted(Program& p) {
+  AcquisitionState& a = p.acquisition;
+  for (int m = 0; m < kAcquisitionMemories; ++m) {
+    PageMemoryRecord& r = a.records[m];
+    const uint16_t n = PageValue(r.requestedPage);
+    if (r.idle || !r.scanEnabled || m == a.ServingMemory) continue;
+    if (n < kFirstPageValue || n > kLastPageValue) continue;
+    if (IsTopTablePage(a, r.requestedPage) || r.requestedPage == p.driver.CurrentPage) continue;
+    if (a.PageTypeTable[PageTableIndex(n)] != kKindNotTransmitted) continue;
+    ResetRecord(p, m);  // idle: the next pass gives it another page
   }
 }
 

@@ -59,6 +59,14 @@ uint16_t ExpectedSubpages(const Program& p, const PageNumber& page);
 // The requested page of every page memory on the status line.
 void ShowMemoryPages(Program& p);
 
+// The TOP tables the poll itself asks for: the BTT, the MPT and the AIT
+// pages still to come. Other pages 1F1..1FF are pages like any other.
+bool IsTopTablePage(const AcquisitionState& a, const PageNumber& page);
+
+// Background requests for pages the tables now call not transmitted end at
+// once instead of at their time limit; the user's own page waits on.
+void EndRequestsNotTransmitted(Program& p);
+
 // The scan list entry of page value n (0x100..0x8FF).
 ScanListEntry& ListEntry(Program& p, ScanListKind list, uint16_t n);
 
