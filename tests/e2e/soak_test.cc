@@ -377,16 +377,13 @@ TEST(SoakTest, TheCheckNamesMisfiledAndTornRecords) {
 TEST(SoakTest, Demo3Classic) { Soak({"demo3", false, 120}); }
 TEST(SoakTest, Demo3Fast) { Soak({"demo3", true, 120}); }
 TEST(SoakTest, UkStyleServiceClassic) { Soak({Albion(), false, 240}); }
-// Fails (the watch ends the test process): with bursts of seed 17 the
-// header scan that classic collection starts after a failed request hangs
-// in machine time, 80 s into the run (seeds 19, 44 and 48 too, after 55 to
-// 56 s; 46 of the first 50 seeds pass). Bursts let all eight page memories
-// capture a header at once; each then waits to be asked again at a later
-// clock tick, and the scan's loop goes on reading only the BIOS clock,
-// which costs no machine time, so the tick never comes. (On a real PC the
-// clock runs on and the loop only busy-waits.)
-TEST(SoakTest, DISABLED_UkStyleServiceClassicHeaderScanUnderBursts) {
+// With bursts of seeds 17, 19, 44 and 48 all page memories of the header
+// scan that classic collection starts after a failed request once held a
+// header at the same moment, each waiting to be asked again at a later
+// clock tick: the scan must go on in machine time meanwhile, not hang.
+TEST(SoakTest, UkStyleServiceClassicHeaderScanUnderBursts) {
   Soak({Albion(), false, 240}, {17, 17});
+  Soak({Albion(), false, 240}, {48, 48});
 }
 TEST(SoakTest, UkStyleServiceFast) { Soak({Albion(), true, 120}); }
 // The recording is a second of a service whose TOP announces hundreds of

@@ -191,26 +191,27 @@ void LookAtMagazine(Program& p, Watch& watch) {
 
 // Looks at a spare once: records the header it holds and asks it again,
 // now at once, now a little later, so it takes headers at other moments of
-// the service each time.
-void LookAtSpare(Program& p, Watch& watch, ScanState& scan) {
+// the service each time. False when it only waits.
+bool LookAtSpare(Program& p, Watch& watch, ScanState& scan) {
   const uint32_t tick = p.machine.BiosTickCount();
   if (watch.waiting) {
-    if (tick - watch.rearm_tick < 0x80000000u) ArmSpare(p, watch);
-    return;
+    if (tick - watch.rearm_tick >= 0x80000000u) return false;
+    ArmSpare(p, watch);
+    return true;
   }
   const uint8_t m = static_cast<uint8_t>(watch.memory);
   uint8_t pointer25[4] = {8, m, 25, 0};
   uint8_t c[10] = {};
-  if (!I2cWrite(p, kWrite, 4, pointer25) || !I2cRead(p, kRead, 10, c)) return;
-  if ((c[9] & kSearchingMark) || (c[8] & kSeenMark)) return;  // nothing held yet
+  if (!I2cWrite(p, kWrite, 4, pointer25) || !I2cRead(p, kRead, 10, c)) return true;
+  if ((c[9] & kSearchingMark) || (c[8] & kSeenMark)) return true;  // nothing held yet
   // The capture may have ended while the row was read: only a row that
   // reads the same twice is one header's.
   uint8_t again[10] = {};
-  if (!I2cWrite(p, kWrite, 4, pointer25) || !I2cRead(p, kRead, 10, again)) return;
-  if (!std::equal(c, c + 10, again)) return;
+  if (!I2cWrite(p, kWrite, 4, pointer25) || !I2cRead(p, kRead, 10, again)) return true;
+  if (!std::equal(c, c + 10, again)) return true;
   uint8_t pointer0[4] = {8, m, 0, 8};
   uint8_t bytes[32] = {};
-  if (!I2cWrite(p, kWrite, 4, pointer0) || !I2cRead(p, kRead, 32, bytes)) return;
+  if (!I2cWrite(p, kWrite, 4, pointer0) || !I2cRead(p, kRead, 32, bytes)) return true;
   const uint32_t took = tick - watch.armed_tick;
   watch.waiting = true;
   const uint32_t r = NextRandom(scan);
@@ -218,7 +219,7 @@ void LookAtSpare(Program& p, Watch& watch, ScanState& scan) {
 
   uint16_t n = 0;
   uint32_t s = 0;
-  if (!PageOfControlRow(c, &n, &s) || !HeaderOfStation(p, HeaderText(bytes), n)) return;
+  if (!PageOfControlRow(c, &n, &s) || !HeaderOfStation(p, HeaderText(bytes), n)) return true;
   RecordPage(p, n, s);
   if ((n >> 8 & 7) == ((watch.memory + 1) & 7)) {
     // Its own magazine sends again: back to watching it.
@@ -227,6 +228,7 @@ void LookAtSpare(Program& p, Watch& watch, ScanState& scan) {
     watch.last_page_tick = tick;
     ArmWatch(p, watch);
   }
+  return true;
 }
 
 // One round over the page memories, in an order that changes, so a page
@@ -236,6 +238,7 @@ void ScanRound(Program& p, ScanState& scan) {
   const uint32_t tick = p.machine.BiosTickCount();
   const bool settled = tick - scan.start_tick > kSettleTicks;
   const int first = static_cast<int>(NextRandom(scan) % kChipMemories);
+  bool looked = false;
   for (int i = 0; i < kChipMemories; ++i) {
     Watch& watch = scan.watches[(first + i) % kChipMemories];
     if (!watch.spare && settled && tick - watch.last_page_tick > kQuietTicks) {
@@ -243,11 +246,14 @@ void ScanRound(Program& p, ScanState& scan) {
       ArmSpare(p, watch);
     }
     if (watch.spare) {
-      LookAtSpare(p, watch, scan);
+      looked = LookAtSpare(p, watch, scan) || looked;
     } else {
       LookAtMagazine(p, watch);
+      looked = true;
     }
   }
+  // Every page memory waits for the clock: the time goes by as the host's.
+  if (!looked) p.machine.ReleaseTimeSlice();
 }
 
 void MarkHexPagesUnknown(Program& p) {
